@@ -1,0 +1,54 @@
+// One engine instance: calibration, analysis stages and the two-call frame cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/calibration.h"
+#include "engine/engine_stages.h"
+#include "engine/orvex64.h"
+
+class C_Engine {
+public:
+    C_Engine();
+    ~C_Engine();
+    C_Engine(const C_Engine&) = delete;
+    C_Engine& operator=(const C_Engine&) = delete;
+
+    // Releases a running build, restarts the cycle with phase A and builds every stage anew;
+    // false leaves the instance not initialised with no stage memory held.
+    bool Rebuild(const EngineCalibration& calibration, int32_t frameWidth, int32_t frameHeight,
+                 int32_t frameRate);
+    bool Build(const EngineCalibration& calibration, int32_t frameWidth, int32_t frameHeight,
+               int32_t frameRate);
+    void Release();
+    bool IsInitialised() const { return m_initialised; }
+
+    // Runs one half of the two-call cycle and copies all six output records to out.
+    void ProcessFrame(const uint8_t* frame, ORVEX_LaneResult out[6]);
+    void ProcessPhaseA(const uint8_t* frame);
+    void ProcessPhaseB();
+    void ClearResults();
+    void LoadMatrices(double A[9], double B[9]) const;
+
+    uint32_t PhaseACount() const { return m_phaseACount; }
+
+private:
+    bool BuildStage(Stage stage);
+    void FreeStage(Stage stage);
+    void FreeStages(const StageList& list);
+
+    ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
+    ORVEX_LaneResult m_pending[6] = {};
+    EngineCalibration m_calibration = {};
+    int32_t m_frameWidth = 0;
+    int32_t m_frameHeight = 0;
+    int32_t m_frameRate = 0;
+    int32_t m_planeWidth = 0;
+    int32_t m_planeHeight = 0;
+    int32_t m_halfWidth = 0;
+    int32_t m_halfHeight = 0;
+    int32_t m_phaseToggle = 0;  // 0: next call is phase A
+    uint32_t m_phaseACount = 0;
+    int32_t m_presence[6] = {};
+    bool m_initialised = false;
+};
