@@ -5,7 +5,9 @@
 
 C_Engine::C_Engine() = default;
 
-C_Engine::~C_Engine() { Release(); }
+C_Engine::~C_Engine() {
+    Release();
+}
 
 bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
                        int32_t frameHeight, int32_t frameRate) {
@@ -15,8 +17,8 @@ bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
     return m_initialised;
 }
 
-bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth,
-                     int32_t frameHeight, int32_t frameRate) {
+bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth, int32_t frameHeight,
+                     int32_t frameRate) {
     m_calibration = calibration;
     m_frameWidth = frameWidth;
     m_frameHeight = frameHeight;

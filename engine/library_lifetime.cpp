@@ -19,4 +19,6 @@ const LibraryLifetime g_lifetime;
 
 }  // namespace
 
-C_EngineRegistry& TheEngineRegistry() { return *g_registry; }
+C_EngineRegistry& TheEngineRegistry() {
+    return *g_registry;
+}

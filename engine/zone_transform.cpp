@@ -20,7 +20,9 @@ bool AllFinite(const double* values, int count) {
 }
 
 // Inverse slope dx/dy of an edge; the edge must not be horizontal.
-double InverseSlope(const double edge[4]) { return (edge[2] - edge[0]) / (edge[3] - edge[1]); }
+double InverseSlope(const double edge[4]) {
+    return (edge[2] - edge[0]) / (edge[3] - edge[1]);
+}
 
 // Where the left edge's line leaves the picture through its bottom row or, when that point
 // lies outside, through the left or right border.

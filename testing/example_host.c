@@ -32,8 +32,7 @@ int main(void) {
         for (uint32_t lane = 0; lane < lanes; ++lane) {
             const ORVEX_LaneResult* r = &out[lane];
             printf("%d,%u,%d,%d,%d,%d,%d,%d,%d\n", call, lane, (int)r->speed, (int)r->length,
-                   (int)r->headway, (int)r->x, (int)r->y, (int)r->vehicleClass,
-                   (int)r->presence);
+                   (int)r->headway, (int)r->x, (int)r->y, (int)r->vehicleClass, (int)r->presence);
         }
     }
     free(frame);
