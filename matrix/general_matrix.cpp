@@ -18,7 +18,7 @@ MGeneralMatrix::MGeneralMatrix(double a00, double a01, double a02, double a10, d
 MGeneralMatrix::MGeneralMatrix(const MatrixIter& view)
     : MMatrix(static_cast<int32_t>(view.blockRows()), static_cast<int32_t>(view.columns())) {
     elements_.reserve(view.blockRows() * view.columns());
-    for (MatrixIter it = view.begin(), end = view.end(); !(it == end); ++it) {
+    for (MatrixIter it = view.begin(), end = view.end(); it != end; ++it) {
         elements_.push_back(*it);
     }
     rebuildView();

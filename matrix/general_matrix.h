@@ -32,7 +32,8 @@ public:
     double normInf() const;
     // Rows r0..r1 and columns c0..c1, both inclusive.
     MatrixIter subMatrix(int32_t r0, int32_t r1, int32_t c0, int32_t c1);
-    // Of a square matrix, through the singular value decomposition.
+    // Through the singular value decomposition; cols x rows. Zero where the decomposition
+    // met values that are not finite or whose squares overflow.
     MGeneralMatrix pseudoInverse() const;
 
     // Square A of the same order as the vector (or as M's columns / rows) on which it acts.

@@ -4,7 +4,7 @@
 
 MHouseholderMatrix::MHouseholderMatrix(int32_t order, VectorIter x)
     : MOrthogonalElementaryMatrix(order, order) {
-    for (VectorIter it = x, end = x.end(); !(it == end); ++it) {
+    for (VectorIter it = x, end = x.end(); it != end; ++it) {
         v_.push_back(*it);
     }
     double sigma = 0.0;

@@ -7,6 +7,10 @@ constexpr double kTolerance = 1e-15;
 }  // namespace
 
 MGeneralMatrix MGeneralMatrix::pseudoInverse() const {
+    // The decomposition needs at least as many rows as columns.
+    if (rows_ < cols_) {
+        return transpose().pseudoInverse().transpose();
+    }
     MGeneralMatrix u;
     MGeneralMatrix v;
     MDiagonalMatrix s;
@@ -25,9 +29,10 @@ MGeneralMatrix MGeneralMatrix::pseudoInverse() const {
         ++k;
     }
 
-    MGeneralMatrix p(rows_, cols_);
-    for (int32_t i = 0; i < rows_; ++i) {
-        for (int32_t j = 0; j < cols_; ++j) {
+    // V_k diag(1/s) U_k^T: cols x rows, the shape of A itself when A is square.
+    MGeneralMatrix p(cols_, rows_);
+    for (int32_t i = 0; i < cols_; ++i) {
+        for (int32_t j = 0; j < rows_; ++j) {
             double sum = 0.0;
             for (size_t l = 0; l < k; ++l) {
                 sum +=

@@ -91,7 +91,7 @@ void ASingularValueDecomposition::factorize(const MGeneralMatrix& a, Composition
     int32_t steps = 0;
     int32_t lo = 0;
     int32_t hi = n - 1;
-    while (converged_ && hi != 0) {
+    while (converged_ && hi > 0) {
         bool decoupled = false;
         for (int32_t j = hi - 1; j >= lo; --j) {
             const size_t uj = static_cast<size_t>(j);

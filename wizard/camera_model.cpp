@@ -95,8 +95,8 @@ bool ProjectImagePointToGround(double x, double y, double vx, double vy, int32_t
 
     PinholeCamera camera;
     camera.intrinsics.focalLength = f;
-    camera.intrinsics.cx = (pictureWidth - 1) * 0.5;
-    camera.intrinsics.cy = (pictureHeight - 1) * 0.5;
+    camera.intrinsics.cx = (pictureWidth - 1.0) * 0.5;
+    camera.intrinsics.cy = (pictureHeight - 1.0) * 0.5;
     camera.intrinsics.aspectRatio = pixelHeightMm / (sensorWidth / pictureWidth);
     camera.intrinsics.sensor.pictureWidth = pictureWidth;
     camera.intrinsics.sensor.pictureHeight = pictureHeight;

@@ -19,7 +19,7 @@ MGeneralMatrix RandomSquare(int32_t order) {
     std::mt19937 rng(static_cast<unsigned>(order));
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     MGeneralMatrix m(order, order);
-    for (MatrixIter it = m.begin(), end = m.end(); !(it == end); ++it) {
+    for (MatrixIter it = m.begin(), end = m.end(); it != end; ++it) {
         *it = value(rng);
     }
     return m;

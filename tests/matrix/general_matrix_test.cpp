@@ -21,7 +21,7 @@ TEST(MGeneralMatrix, ConstructsZerosAndNineValues) {
     EXPECT_EQ(zeros.cols(), 3);
     EXPECT_EQ(zeros.columns(), 3u);
     EXPECT_EQ(zeros.blockRows(), 2u);
-    for (MatrixIter it = zeros.begin(), end = zeros.end(); !(it == end); ++it) {
+    for (MatrixIter it = zeros.begin(), end = zeros.end(); it != end; ++it) {
         EXPECT_EQ(*it, 0.0);
     }
     const MGeneralMatrix empty;
@@ -98,7 +98,7 @@ TEST(MatrixIter, WalksBlockRowByRow) {
     MGeneralMatrix a(3, 4);
     const MatrixIter block = a.subMatrix(1, 2, 1, 3);
     std::vector<std::pair<size_t, size_t>> visited;
-    for (MatrixIter it = block.begin(), end = block.end(); !(it == end); ++it) {
+    for (MatrixIter it = block.begin(), end = block.end(); it != end; ++it) {
         visited.emplace_back(it.currentRow(), it.currentColumn());
         *it = 1.0;
     }
@@ -113,7 +113,7 @@ TEST(VectorIter, WalksFromItsPosition) {
     VectorIter column = a.column(1);
     column.setPosition(1);
     std::vector<double> walked;
-    for (VectorIter it = column; !(it == column.end()); ++it) {
+    for (VectorIter it = column; it != column.end(); ++it) {
         walked.push_back(*it);
     }
     EXPECT_EQ(walked, (std::vector<double>{5, 8}));

@@ -70,10 +70,10 @@ inline MGeneralMatrix RandomOfRank(int32_t rows, int32_t cols, int32_t rank, std
     std::uniform_int_distribution<int> value(-4, 4);
     MGeneralMatrix b(rows, rank);
     MGeneralMatrix c(rank, cols);
-    for (MatrixIter it = b.begin(), end = b.end(); !(it == end); ++it) {
+    for (MatrixIter it = b.begin(), end = b.end(); it != end; ++it) {
         *it = value(rng);
     }
-    for (MatrixIter it = c.begin(), end = c.end(); !(it == end); ++it) {
+    for (MatrixIter it = c.begin(), end = c.end(); it != end; ++it) {
         *it = value(rng);
     }
     return b.product(c);

@@ -100,13 +100,25 @@ TEST(ASingularValueDecomposition, TallMatrix) {
     ExpectNear(Rebuild(d), a, 1e-14);
 }
 
+// A zero on the diagonal of the bidiagonal (row 1 here) is rotated out against the rest of its
+// block before any sweep.
+TEST(ASingularValueDecomposition, ZeroOnTheDiagonalIsChasedOut) {
+    const MGeneralMatrix a = Make({{1, 2, 0, 0}, {0, 0, 3, 0}, {0, 0, 4, 5}, {0, 0, 0, 6}});
+    const Decomposition d = Decompose(a);
+    const matrix_test::LapackSvd reference = matrix_test::LapackDecompose(a);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(d.s.values()[i], reference.s[i], 1e-14) << i;
+    }
+    ExpectNear(Rebuild(d), a, 1e-14);
+}
+
 TEST(PseudoInverse, RankDeficientExamples) {
     const MGeneralMatrix multiples = Make({{1, 2, 3}, {2, 4, 6}, {3, 6, 9}});
     const Decomposition d = Decompose(multiples);
     EXPECT_NEAR(d.s.values()[0], 14.0, 1e-13);
     EXPECT_LT(d.s.values()[1], 1.8e-14);
     MGeneralMatrix expected(multiples);
-    for (MatrixIter it = expected.begin(), end = expected.end(); !(it == end); ++it) {
+    for (MatrixIter it = expected.begin(), end = expected.end(); it != end; ++it) {
         *it /= 196.0;
     }
     ExpectNear(multiples.pseudoInverse(), expected, 1e-16);
@@ -122,6 +134,7 @@ TEST(PseudoInverse, OfZeroMatrixIsZero) {
     EXPECT_TRUE(d.converged);
     EXPECT_EQ(d.s.values(), (std::vector<double>{0, 0, 0}));
     ExpectNear(zero.pseudoInverse(), zero, 0.0);
+    EXPECT_EQ(MGeneralMatrix().pseudoInverse().rows(), 0);
 }
 
 // Entries that are not finite, or whose squares overflow, never satisfy a split test: the
@@ -238,22 +251,31 @@ TEST(PseudoInverse, SatisfiesPenroseConditionsAndAgreesWithLapack) {
     std::mt19937 rng(12);
     for (int repeat = 0; repeat < 5; ++repeat) {
         for (const RandomCase& c : Cases()) {
-            if (c.rows != c.cols) {
-                continue;
+            const MGeneralMatrix tall = MakeCase(c, rng);
+            const MGeneralMatrix reference = LapackPseudoInverse(tall);
+            // A wide matrix is inverted through its transpose.
+            for (const bool wide : {false, true}) {
+                if (wide && c.rows == c.cols) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << c.rows << " x " << c.cols << " kind " << static_cast<int>(c.kind)
+                             << " repeat " << repeat << (wide ? " transposed" : ""));
+                const MGeneralMatrix a = wide ? tall.transpose() : tall;
+                const MGeneralMatrix p = a.pseudoInverse();
+                ASSERT_EQ(p.rows(), a.cols());
+                ASSERT_EQ(p.cols(), a.rows());
+                // Rounding grows with the condition of the part that is inverted.
+                const double bound = 1e-13 * Norm(a) * Norm(p);
+                const MGeneralMatrix ap = a.product(p);
+                const MGeneralMatrix pa = p.product(a);
+                EXPECT_LE(MaxAbsDifference(ap.product(a), a), bound * Norm(a));
+                EXPECT_LE(MaxAbsDifference(pa.product(p), p), bound * Norm(p));
+                EXPECT_LE(MaxAbsDifference(ap, ap.transpose()), bound);
+                EXPECT_LE(MaxAbsDifference(pa, pa.transpose()), bound);
+                EXPECT_LE(MaxAbsDifference(p, wide ? reference.transpose() : reference),
+                          bound * Norm(p));
             }
-            SCOPED_TRACE(testing::Message() << c.rows << " x " << c.cols << " kind "
-                                            << static_cast<int>(c.kind) << " repeat " << repeat);
-            const MGeneralMatrix a = MakeCase(c, rng);
-            const MGeneralMatrix p = a.pseudoInverse();
-            // Rounding grows with the condition of the part that is inverted.
-            const double bound = 1e-13 * Norm(a) * Norm(p);
-            const MGeneralMatrix ap = a.product(p);
-            const MGeneralMatrix pa = p.product(a);
-            EXPECT_LE(MaxAbsDifference(ap.product(a), a), bound * Norm(a));
-            EXPECT_LE(MaxAbsDifference(pa.product(p), p), bound * Norm(p));
-            EXPECT_LE(MaxAbsDifference(ap, ap.transpose()), bound);
-            EXPECT_LE(MaxAbsDifference(pa, pa.transpose()), bound);
-            EXPECT_LE(MaxAbsDifference(p, LapackPseudoInverse(a)), bound * Norm(p));
         }
     }
 }
