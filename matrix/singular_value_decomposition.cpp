@@ -1,5 +1,6 @@
 #include "matrix/singular_value_decomposition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -86,7 +87,8 @@ void ASingularValueDecomposition::factorize(const MGeneralMatrix& a, Composition
     }
 
     // NaN and infinity fail every split and zero test: do not iterate on them.
-    converged_ = std::isfinite(anorm);
+    const auto finite = [](double value) { return std::isfinite(value); };
+    converged_ = std::all_of(d.begin(), d.end(), finite) && std::all_of(e.begin(), e.end(), finite);
     const int32_t maxSteps = kStepsPerValueSquared * n * n;
     int32_t steps = 0;
     int32_t lo = 0;

@@ -146,6 +146,7 @@ TEST(PseudoInverse, NonFiniteOrOverflowingEntriesGiveZeros) {
         Make({{1, 2, 3}, {4, nan, 6}, {7, 8, 10}}),
         Make({{1, 2, 3}, {4, inf, 6}, {7, 8, 10}}),
         Make({{-inf, 2}, {3, 4}}),
+        Make({{1, 0, 0}, {0, 1, 0}, {0, 0, nan}}),
         Make({{1e200, 2e200, 3e200}, {-4e200, 5e200, 6e200}, {7e200, 8e200, -1e200}}),
     };
     for (const MGeneralMatrix& a : cases) {
