@@ -65,6 +65,8 @@ void C_Engine::FreeStages(const StageList& list) {
 bool C_Engine::BuildStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            return ComputeSceneGeometry(m_geometry, m_frameWidth, m_frameHeight, m_planeWidth,
+                                        m_planeHeight, m_calibration.B);
         case Stage::FramePreparation:
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
@@ -81,6 +83,8 @@ bool C_Engine::BuildStage(Stage stage) {
 void C_Engine::FreeStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            m_geometry.leanTable.reset();
+            break;
         case Stage::FramePreparation:
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:

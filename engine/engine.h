@@ -6,6 +6,7 @@
 #include "engine/calibration.h"
 #include "engine/engine_stages.h"
 #include "engine/orvex64.h"
+#include "engine/scene_geometry.h"
 
 class C_Engine {
 public:
@@ -31,12 +32,14 @@ public:
     void LoadMatrices(double A[9], double B[9]) const;
 
     uint32_t PhaseACount() const { return m_phaseACount; }
+    const C_SceneGeometry& SceneGeometry() const { return m_geometry; }
 
 private:
     bool BuildStage(Stage stage);
     void FreeStage(Stage stage);
     void FreeStages(const StageList& list);
 
+    C_SceneGeometry m_geometry;
     ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
