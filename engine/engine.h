@@ -6,6 +6,8 @@
 #include "engine/calibration.h"
 #include "engine/engine_stages.h"
 #include "engine/orvex64.h"
+#include "engine/prj_image.h"
+#include "engine/prj_image_builder.h"
 #include "engine/scene_geometry.h"
 
 class C_Engine {
@@ -33,6 +35,7 @@ public:
 
     uint32_t PhaseACount() const { return m_phaseACount; }
     const C_SceneGeometry& SceneGeometry() const { return m_geometry; }
+    const PrjImageSet& PrjImages() const { return m_prjImages; }
 
 private:
     bool BuildStage(Stage stage);
@@ -40,6 +43,9 @@ private:
     void FreeStages(const StageList& list);
 
     C_SceneGeometry m_geometry;
+    C_PrjImageBuilder m_prjBuilder;
+    PrjImageParams m_prjParams = {};
+    PrjImageSet m_prjImages = {};
     ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
