@@ -204,11 +204,15 @@ TEST(AffixmentFileRead, EntityDeclarationsAreNotProcessed) {
 TEST(AffixmentFileRead, FilesThatCannotBeReadFail) {
     TempFolder folder;
     WriteBytes(folder.File("scene.xml"), Document("<VERSION>1</VERSION><LANES>3</LANES>"));
+    // A valid start followed by 16 MiB of zeros, as a file of another kind picked by mistake.
+    WriteBytes(folder.File("huge.xml"), Document("<VERSION>1</VERSION><LANES>3</LANES>"));
+    std::filesystem::resize_file(folder.File("huge.xml"), (size_t{16} << 20) + 1);
     const struct {
         const char* name;
         std::wstring path;
     } cases[] = {
         {"missing file", folder.WideFile("none.xml")},
+        {"a huge file", folder.WideFile("huge.xml")},
         {"a folder", folder.WideFile("")},
         {"empty path", L""},
         {"a device", L"/dev/null"},
