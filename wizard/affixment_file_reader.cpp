@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <pugixml.hpp>
 
 #include "wizard/affixment_file.h"
