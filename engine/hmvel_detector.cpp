@@ -25,17 +25,16 @@ uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
     return mask;
 }
 
-void VelCell::Update(uint32_t seenRows) {
-    const bool lowerSeen = (seenRows & RowRangeMask(lower, middle)) != 0;
-    const bool upperSeen = (seenRows & RowRangeMask(middle, upper)) != 0;
-    const bool aheadSeen = direction == 0 ? upperSeen : lowerSeen;
-    if (!lowerSeen && !upperSeen) {
-        state = 0;
-    } else if (state == 0) {
-        state = aheadSeen ? 1 : 2;
-    } else if (state == 2 && aheadSeen) {
-        state = 3;
-    }
+VelCell VelCell::Make(int32_t index, int32_t cellSize, int32_t direction) {
+    VelCell cell;
+    cell.lower = index * cellSize;
+    cell.middle = (index + 1) * cellSize;
+    cell.upper = (index + 2) * cellSize;
+    cell.direction = direction;
+    cell.state = 1;
+    cell.lowerRows = RowRangeMask(cell.lower, cell.middle);
+    cell.upperRows = RowRangeMask(cell.middle, cell.upper);
+    return cell;
 }
 
 bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
@@ -54,7 +53,7 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
         return false;
     }
     for (int32_t i = 0; i < m_cellCount; ++i) {
-        m_cells[i] = VelCell{i * cellSize, (i + 1) * cellSize, (i + 2) * cellSize, direction, 1};
+        m_cells[i] = VelCell::Make(i, cellSize, direction);
     }
     return true;
 }

@@ -11,11 +11,25 @@ struct VelCell {
     int32_t lower = 0;
     int32_t middle = 0;
     int32_t upper = 0;
-    int32_t direction = 0;  // 0: towards increasing band rows, 1: towards decreasing
-    int32_t state = 1;      // 0 empty, 1 first seen ahead, 2 entered from behind, 3 crossed
+    int32_t direction = 0;   // 0: towards increasing band rows, 1: towards decreasing
+    int32_t state = 1;       // 0 empty, 1 first seen ahead, 2 entered from behind, 3 crossed
+    uint32_t lowerRows = 0;  // bits of the band rows of each half
+    uint32_t upperRows = 0;
 
+    static VelCell Make(int32_t index, int32_t cellSize, int32_t direction);
     // seenRows: bit r set when band row r was seen in this call.
-    void Update(uint32_t seenRows);
+    void Update(uint32_t seenRows) {
+        const bool lowerSeen = (seenRows & lowerRows) != 0;
+        const bool upperSeen = (seenRows & upperRows) != 0;
+        const bool aheadSeen = direction == 0 ? upperSeen : lowerSeen;
+        if (!lowerSeen && !upperSeen) {
+            state = 0;
+        } else if (state == 0) {
+            state = aheadSeen ? 1 : 2;
+        } else if (state == 2 && aheadSeen) {
+            state = 3;
+        }
+    }
 };
 
 // One followed front.
