@@ -65,7 +65,12 @@ void C_Engine::FreeStages(const StageList& list) {
 bool C_Engine::BuildStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            return ComputeSceneGeometry(m_geometry, m_frameWidth, m_frameHeight, m_planeWidth,
+                                        m_planeHeight, m_calibration.B);
         case Stage::FramePreparation:
+            m_prjParams = {m_frameWidth, m_frameHeight, m_planeWidth, m_planeHeight, {}};
+            std::memcpy(m_prjParams.B, m_calibration.B, sizeof m_prjParams.B);
+            return m_prjBuilder.Init(m_prjParams);
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
         case Stage::EdgeRuns:
@@ -81,7 +86,11 @@ bool C_Engine::BuildStage(Stage stage) {
 void C_Engine::FreeStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            m_geometry.leanTable.reset();
+            break;
         case Stage::FramePreparation:
+            m_prjBuilder.Free();
+            break;
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
         case Stage::EdgeRuns:
@@ -110,8 +119,10 @@ void C_Engine::ProcessFrame(const uint8_t* frame, ORVEX_LaneResult out[6]) {
     std::memcpy(out, m_output, sizeof m_output);
 }
 
-void C_Engine::ProcessPhaseA(const uint8_t* /*frame*/) {
+void C_Engine::ProcessPhaseA(const uint8_t* frame) {
     ++m_phaseACount;
+    m_prjBuilder.Process(frame);
+    m_prjBuilder.GetImages(m_prjImages);
     for (auto& record : m_pending) {
         record = ORVEX_LaneResult{};
     }
