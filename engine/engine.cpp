@@ -74,9 +74,12 @@ bool C_Engine::BuildStage(Stage stage) {
             std::memcpy(m_prjParams.B, m_calibration.B, sizeof m_prjParams.B);
             return m_prjBuilder.Init(m_prjParams);
         case Stage::MotionVoter:
-        case Stage::HeadlightTracker:
+            return m_voter.Init(m_halfWidth, m_halfHeight);
         case Stage::EdgeRuns:
+            return m_edgeRuns.Init(m_halfWidth, m_halfHeight);
         case Stage::VerticalEdges:
+            return m_verticalEdges.Init(m_planeWidth, m_planeHeight);
+        case Stage::HeadlightTracker:
         case Stage::VehicleTracker:
         case Stage::StopDetector:
         case Stage::LaneReporter:
@@ -94,9 +97,18 @@ void C_Engine::FreeStage(Stage stage) {
             m_prjBuilder.Free();
             break;
         case Stage::MotionVoter:
-        case Stage::HeadlightTracker:
+            m_voter.Free();
+            m_labelled = {};
+            break;
         case Stage::EdgeRuns:
+            m_edgeRuns.Free();
+            m_edgeRunLists = {};
+            break;
         case Stage::VerticalEdges:
+            m_verticalEdges.Free();
+            m_vertStrong = m_vertWeak = m_vertMoving = nullptr;
+            break;
+        case Stage::HeadlightTracker:
         case Stage::VehicleTracker:
         case Stage::StopDetector:
         case Stage::LaneReporter:
@@ -125,12 +137,42 @@ void C_Engine::ProcessPhaseA(const uint8_t* frame) {
     ++m_phaseACount;
     m_prjBuilder.Process(frame);
     m_prjBuilder.GetImages(m_prjImages);
+    RunEdgeRuns();
+    RunMotionVoting();
+    RunVerticalEdges();
     for (auto& record : m_pending) {
         record = ORVEX_LaneResult{};
     }
     for (int32_t i = 0; i < m_calibration.lanes; ++i) {
         m_output[i] = m_pending[i];
     }
+}
+
+void C_Engine::RunEdgeRuns() {
+    m_edgeRunInput = {m_prjImages.halfC, m_prjImages.halfCPrev, m_prjImages.work8A,
+                      m_prjImages.work8B, m_prjImages.work16A};
+    m_edgeRuns.Process(&m_edgeRunInput);
+    m_edgeRuns.GetLists(&m_edgeRunLists);
+}
+
+// Labels the current moving runs in place and publishes the detector-labelled lists.
+void C_Engine::RunMotionVoting() {
+    m_voterInput = {m_edgeRunLists.moving, m_edgeRunLists.motion, m_edgeRunLists.strong};
+    m_voter.SetInput(&m_voterInput);
+    m_voter.UpdateStrips();
+    m_voter.LabelMovingRuns();
+    m_voter.CollectLabelledRuns();
+    m_voter.GetLists(&m_labelled);
+}
+
+void C_Engine::RunVerticalEdges() {
+    m_verticalEdgeInput = {m_prjImages.prj,     m_prjImages.halfB,  m_prjImages.halfBPrev,
+                           m_prjImages.work8A,  m_prjImages.work8B, m_prjImages.work16A,
+                           m_prjImages.work16B, m_prjImages.bg8};
+    m_verticalEdges.Process(&m_verticalEdgeInput);
+    m_vertStrong = m_verticalEdges.VertStrong();
+    m_vertWeak = m_verticalEdges.VertWeak();
+    m_vertMoving = m_verticalEdges.VertMoving();
 }
 
 void C_Engine::ProcessPhaseB() {
