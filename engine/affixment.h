@@ -18,11 +18,11 @@ typedef struct AffixmentPoint {
 } AffixmentPoint;
 
 typedef struct AffixmentScene {
-    uint32_t lanes;          /* 1..6; 0 = not yet marked */
-    uint32_t direction[6];   /* 0 = away from the camera, 1 = towards it */
-    uint32_t laneWidth[6];   /* share of the road width in percent */
-    AffixmentPoint image[4]; /* reference points in the picture (pixels) */
-    AffixmentPoint earth[4]; /* the same points on the ground (centimetres) */
+    uint32_t lanes;                  /* 1..6; 0 = not yet marked */
+    uint32_t direction[6];           /* 0 = away from the camera, 1 = towards it */
+    uint32_t laneWidth[6];           /* share of the road width in percent */
+    AffixmentPoint image[4];         /* reference points in the picture (pixels) */
+    AffixmentPoint earth[4];         /* the same points on the ground (centimetres) */
     AffixmentPoint leftRoadEdge[2];  /* [0] is the lower end on screen */
     AffixmentPoint rightRoadEdge[2]; /* [0] is the lower end on screen */
 } AffixmentScene;

@@ -16,7 +16,9 @@ void DefaultShares(int32_t lanes, int32_t shares[6]) {
     }
 }
 
-bool FitsFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+bool FitsFloat(double v) {
+    return std::fabs(v) <= std::numeric_limits<float>::max();
+}
 
 // Rounds half away from zero and truncates; fails outside the int32 range (and on NaN).
 bool RoundToInt32(double v, int32_t& out) {
@@ -31,9 +33,9 @@ bool RoundToInt32(double v, int32_t& out) {
 }  // namespace
 
 bool ComputePlaneTransform(const double imagePoints[8], const double groundPoints[8],
-                           const double leftEdge[4], const double rightEdge[4],
-                           int32_t frameWidth, int32_t frameHeight, int32_t lanes, double A[9],
-                           double B[9], double* metresPerColumn, double* metresPerRow) {
+                           const double leftEdge[4], const double rightEdge[4], int32_t frameWidth,
+                           int32_t frameHeight, int32_t lanes, double A[9], double B[9],
+                           double* metresPerColumn, double* metresPerRow) {
     ZoneTransform zone;
     if (!BuildZoneTransform(kEnginePlaneLayout, imagePoints, groundPoints, leftEdge, rightEdge,
                             frameWidth, frameHeight, lanes, zone)) {
@@ -60,14 +62,13 @@ int32_t BuildCalibration(const ORVEX_InitParams& params, EngineCalibration& out)
     }
     const double leftEdge[4] = {double(scene.leftRoadEdge[0].x), double(scene.leftRoadEdge[0].y),
                                 double(scene.leftRoadEdge[1].x), double(scene.leftRoadEdge[1].y)};
-    const double rightEdge[4] = {
-        double(scene.rightRoadEdge[0].x), double(scene.rightRoadEdge[0].y),
-        double(scene.rightRoadEdge[1].x), double(scene.rightRoadEdge[1].y)};
+    const double rightEdge[4] = {double(scene.rightRoadEdge[0].x), double(scene.rightRoadEdge[0].y),
+                                 double(scene.rightRoadEdge[1].x),
+                                 double(scene.rightRoadEdge[1].y)};
 
     double A[9], B[9], metresPerColumn, metresPerRow;
     if (!ComputePlaneTransform(imagePoints, groundPoints, leftEdge, rightEdge, params.frameWidth,
-                               params.frameHeight, lanes, A, B, &metresPerColumn,
-                               &metresPerRow)) {
+                               params.frameHeight, lanes, A, B, &metresPerColumn, &metresPerRow)) {
         return ORVEX_ERR_PARAMS;
     }
     for (int i = 0; i < 9; ++i) {

@@ -20,9 +20,9 @@ static_assert(sizeof(EngineCalibration) == 132);
 int32_t BuildCalibration(const ORVEX_InitParams& params, EngineCalibration& out);
 
 bool ComputePlaneTransform(const double imagePoints[8], const double groundPoints[8],
-                           const double leftEdge[4], const double rightEdge[4],
-                           int32_t frameWidth, int32_t frameHeight, int32_t lanes, double A[9],
-                           double B[9], double* metresPerColumn, double* metresPerRow);
+                           const double leftEdge[4], const double rightEdge[4], int32_t frameWidth,
+                           int32_t frameHeight, int32_t lanes, double A[9], double B[9],
+                           double* metresPerColumn, double* metresPerRow);
 
 // Maps a point through m, rounding half away from zero and keeping the low 16 bits.
 // Fails, leaving out unwritten, when the point maps to infinity or beyond the int32 range.

@@ -6,10 +6,14 @@
 
 namespace {
 
-double Magnitude(double v) { return v < 0 ? -v : v; }
+double Magnitude(double v) {
+    return v < 0 ? -v : v;
+}
 
 // Written so that NaN fails the test as well.
-bool IsUsableDivisor(double v) { return Magnitude(v) >= DBL_EPSILON; }
+bool IsUsableDivisor(double v) {
+    return Magnitude(v) >= DBL_EPSILON;
+}
 
 }  // namespace
 

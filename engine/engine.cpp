@@ -5,7 +5,9 @@
 
 C_Engine::C_Engine() = default;
 
-C_Engine::~C_Engine() { Release(); }
+C_Engine::~C_Engine() {
+    Release();
+}
 
 bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
                        int32_t frameHeight, int32_t frameRate) {
@@ -15,8 +17,8 @@ bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
     return m_initialised;
 }
 
-bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth,
-                     int32_t frameHeight, int32_t frameRate) {
+bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth, int32_t frameHeight,
+                     int32_t frameRate) {
     m_calibration = calibration;
     m_frameWidth = frameWidth;
     m_frameHeight = frameHeight;
@@ -65,7 +67,12 @@ void C_Engine::FreeStages(const StageList& list) {
 bool C_Engine::BuildStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            return ComputeSceneGeometry(m_geometry, m_frameWidth, m_frameHeight, m_planeWidth,
+                                        m_planeHeight, m_calibration.B);
         case Stage::FramePreparation:
+            m_prjParams = {m_frameWidth, m_frameHeight, m_planeWidth, m_planeHeight, {}};
+            std::memcpy(m_prjParams.B, m_calibration.B, sizeof m_prjParams.B);
+            return m_prjBuilder.Init(m_prjParams);
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
         case Stage::EdgeRuns:
@@ -81,7 +88,11 @@ bool C_Engine::BuildStage(Stage stage) {
 void C_Engine::FreeStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            m_geometry.leanTable.reset();
+            break;
         case Stage::FramePreparation:
+            m_prjBuilder.Free();
+            break;
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
         case Stage::EdgeRuns:
@@ -110,8 +121,10 @@ void C_Engine::ProcessFrame(const uint8_t* frame, ORVEX_LaneResult out[6]) {
     std::memcpy(out, m_output, sizeof m_output);
 }
 
-void C_Engine::ProcessPhaseA(const uint8_t* /*frame*/) {
+void C_Engine::ProcessPhaseA(const uint8_t* frame) {
     ++m_phaseACount;
+    m_prjBuilder.Process(frame);
+    m_prjBuilder.GetImages(m_prjImages);
     for (auto& record : m_pending) {
         record = ORVEX_LaneResult{};
     }

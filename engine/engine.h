@@ -6,6 +6,9 @@
 #include "engine/calibration.h"
 #include "engine/engine_stages.h"
 #include "engine/orvex64.h"
+#include "engine/prj_image.h"
+#include "engine/prj_image_builder.h"
+#include "engine/scene_geometry.h"
 
 class C_Engine {
 public:
@@ -31,12 +34,18 @@ public:
     void LoadMatrices(double A[9], double B[9]) const;
 
     uint32_t PhaseACount() const { return m_phaseACount; }
+    const C_SceneGeometry& SceneGeometry() const { return m_geometry; }
+    const PrjImageSet& PrjImages() const { return m_prjImages; }
 
 private:
     bool BuildStage(Stage stage);
     void FreeStage(Stage stage);
     void FreeStages(const StageList& list);
 
+    C_SceneGeometry m_geometry;
+    C_PrjImageBuilder m_prjBuilder;
+    PrjImageParams m_prjParams = {};
+    PrjImageSet m_prjImages = {};
     ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};

@@ -26,9 +26,9 @@ struct StageList {
 
 // Stages in the order C_Engine::Build creates them.
 inline constexpr std::array<Stage, kStageCount> kBuildOrder = {
-    Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
-    Stage::HeadlightTracker, Stage::EdgeRuns, Stage::VerticalEdges,
-    Stage::VehicleTracker, Stage::StopDetector, Stage::LaneReporter,
+    Stage::SceneGeometry,    Stage::FramePreparation, Stage::MotionVoter,
+    Stage::HeadlightTracker, Stage::EdgeRuns,         Stage::VerticalEdges,
+    Stage::VehicleTracker,   Stage::StopDetector,     Stage::LaneReporter,
 };
 
 // What C_Engine::Release frees, in this order.
@@ -45,19 +45,17 @@ inline constexpr std::array<StageList, kStageCount> kFreedWhenBuildFails = {{
     {2, {Stage::SceneGeometry, Stage::FramePreparation}},
     {3, {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter}},
     {4,
-     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
-      Stage::HeadlightTracker}},
+     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter, Stage::HeadlightTracker}},
     {5,
      {Stage::EdgeRuns, Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
       Stage::HeadlightTracker}},
     {6,
-     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
-      Stage::HeadlightTracker, Stage::EdgeRuns, Stage::VerticalEdges}},
+     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter, Stage::HeadlightTracker,
+      Stage::EdgeRuns, Stage::VerticalEdges}},
     {7,
-     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
-      Stage::HeadlightTracker, Stage::EdgeRuns, Stage::VerticalEdges, Stage::VehicleTracker}},
+     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter, Stage::HeadlightTracker,
+      Stage::EdgeRuns, Stage::VerticalEdges, Stage::VehicleTracker}},
     {8,
-     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter,
-      Stage::HeadlightTracker, Stage::EdgeRuns, Stage::VerticalEdges, Stage::VehicleTracker,
-      Stage::StopDetector}},
+     {Stage::SceneGeometry, Stage::FramePreparation, Stage::MotionVoter, Stage::HeadlightTracker,
+      Stage::EdgeRuns, Stage::VerticalEdges, Stage::VehicleTracker, Stage::StopDetector}},
 }};

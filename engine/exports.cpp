@@ -139,15 +139,11 @@ int32_t ORVEX_GetLibVersion(int32_t* major, int32_t* minor) {
 }
 
 int32_t ORVEX_ScreenToPrj(int32_t handle, const ORVEX_Point* in, ORVEX_Point* out) {
-    return Guarded([&]() -> int32_t {
-        return MapWith(handle, in, out, true);
-    });
+    return Guarded([&]() -> int32_t { return MapWith(handle, in, out, true); });
 }
 
 int32_t ORVEX_PrjToScreen(int32_t handle, const ORVEX_Point* in, ORVEX_Point* out) {
-    return Guarded([&]() -> int32_t {
-        return MapWith(handle, in, out, false);
-    });
+    return Guarded([&]() -> int32_t { return MapWith(handle, in, out, false); });
 }
 
 }  // extern "C"

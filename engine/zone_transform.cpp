@@ -20,7 +20,9 @@ bool AllFinite(const double* values, int count) {
 }
 
 // Inverse slope dx/dy of an edge; the edge must not be horizontal.
-double InverseSlope(const double edge[4]) { return (edge[2] - edge[0]) / (edge[3] - edge[1]); }
+double InverseSlope(const double edge[4]) {
+    return (edge[2] - edge[0]) / (edge[3] - edge[1]);
+}
 
 // Where the left edge's line leaves the picture through its bottom row or, when that point
 // lies outside, through the left or right border.
@@ -131,7 +133,8 @@ bool BuildZoneTransform(const ZoneLayout& layout, const double imagePoints[8],
         }
     }
 
-    const double columnsPerMetre = lanes * layout.columnsPerLane / roadWidth;
+    // In double: a lane count from a file can be large enough to overflow 32 bits.
+    const double columnsPerMetre = double(lanes) * layout.columnsPerLane / roadWidth;
     for (int c = 0; c < 3; ++c) {
         A[3 + c] *= layout.rowsPerMetre;
         A[c] *= columnsPerMetre;

@@ -32,7 +32,8 @@ struct ZoneTransform {
 // square to the left edge at the right edge's lower end; the last row is the zone start near
 // the camera. imagePoints and groundPoints are four pairs (pixels, metres); the edges are
 // x1, y1, x2, y2 with end 1 the lower one on screen. Fails, writing nothing, on a horizontal
-// edge, a failed homography, a point on a horizon, a road narrower than 1 cm or any non-finite result.
+// edge, a failed homography, a point on a horizon, a road narrower than 1 cm or any non-finite
+// result.
 bool BuildZoneTransform(const ZoneLayout& layout, const double imagePoints[8],
                         const double groundPoints[8], const double leftEdge[4],
                         const double rightEdge[4], int32_t width, int32_t height, int32_t lanes,

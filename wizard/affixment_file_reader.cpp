@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <pugixml.hpp>
 
 #include "wizard/affixment_file.h"
@@ -56,12 +55,17 @@ private:
     int fd_;
 };
 
+// An affixment file takes under 2 KB; a file far larger is another kind of file picked by
+// mistake, such as a video, and is refused before it is read into memory.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
 // Whole content of a regular file; anything else (a folder, a pipe, a device) is no
 // affixment file, and opening without blocking keeps a pipe from hanging the read.
 bool ReadRegularFile(const std::string& fileName, std::string& content) {
     const FileDescriptor file(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) > kMaxFileBytes) {
         return false;
     }
     content.clear();
@@ -78,6 +82,9 @@ bool ReadRegularFile(const std::string& fileName, std::string& content) {
             return false;
         }
         content.append(buffer, static_cast<size_t>(got));
+        if (content.size() > kMaxFileBytes) {
+            return false;
+        }
     }
 }
 

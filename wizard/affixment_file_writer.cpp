@@ -1,5 +1,4 @@
 #include <cstring>
-#include <exception>
 
 #include "wizard/affixment_file.h"
 #include "wizard/affixment_file_fields.h"

@@ -74,6 +74,10 @@ bool ReplaceFileContents(const std::string& fileName, std::string_view content) 
         return false;
     }
     const std::string target = ResolvedTarget(fileName);
+    // Replacing a file, like overwriting it, needs the right to write to it.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        return false;
+    }
     std::string sibling;
     const int fd = CreateSibling(target, sibling);
     if (fd < 0) {

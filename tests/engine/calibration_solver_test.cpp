@@ -10,8 +10,8 @@
 namespace {
 
 using ::testing::DoubleNear;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 
 void ExpectMaps(const double H[9], double x, double y, double X, double Y) {
     const double w = H[6] * x + H[7] * y + H[8];
@@ -131,7 +131,8 @@ TEST(Invert3x3, ProductWithInverseIsIdentity) {
     ASSERT_TRUE(Invert3x3(m, inv));
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            const double v = m[3 * r] * inv[c] + m[3 * r + 1] * inv[3 + c] + m[3 * r + 2] * inv[6 + c];
+            const double v =
+                m[3 * r] * inv[c] + m[3 * r + 1] * inv[3 + c] + m[3 * r + 2] * inv[6 + c];
             EXPECT_NEAR(v, r == c ? 1.0 : 0.0, 1e-12);
         }
     }

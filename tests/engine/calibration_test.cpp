@@ -109,8 +109,11 @@ TEST(BuildCalibration, GroundPointsAreCentimetres) {
 TEST(BuildCalibration, DegenerateScenesFail) {
     using Mutation = void (*)(AffixmentScene&);
     const Mutation mutations[] = {
-        [](AffixmentScene& s) { s.image[2] = s.image[1]; },                    // repeated point
-        [](AffixmentScene& s) { s.earth[1] = {0, 0}; s.earth[2] = {500, 0}; },  // collinear
+        [](AffixmentScene& s) { s.image[2] = s.image[1]; },  // repeated point
+        [](AffixmentScene& s) {
+            s.earth[1] = {0, 0};
+            s.earth[2] = {500, 0};
+        },                                                                     // collinear
         [](AffixmentScene& s) { s.leftRoadEdge[1] = s.leftRoadEdge[0]; },      // zero length
         [](AffixmentScene& s) { s.leftRoadEdge[1].y = s.leftRoadEdge[0].y; },  // horizontal
         [](AffixmentScene& s) { s.rightRoadEdge[1].y = s.rightRoadEdge[0].y; },
@@ -132,7 +135,7 @@ TEST(MapPoint, RoundsHalfAwayFromZeroAndKeepsLow16Bits) {
         double scale;
         int16_t in, expected;
     };
-    const Case cases[] = {{0.5, 5, 3},    {0.5, -5, -3},   {0.249, 10, 2},
+    const Case cases[] = {{0.5, 5, 3},    {0.5, -5, -3},      {0.249, 10, 2},
                           {-0.04, 10, 0}, {1000, 40, -25536}, {1, -32768, -32768}};
     for (const Case& c : cases) {
         const double m[9] = {c.scale, 0, 0, 0, c.scale, 0, 0, 0, 1};

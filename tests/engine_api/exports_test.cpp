@@ -62,15 +62,18 @@ TEST_F(Engine, InitRejectsOutOfRangeParameters) {
         {"width 32768", [](ORVEX_InitParams& p) { p.frameWidth = 32768; }},
         {"height 32768", [](ORVEX_InitParams& p) { p.frameHeight = 32768; }},
         {"direction 2", [](ORVEX_InitParams& p) { p.scene.direction[1] = 2; }},
-        {"shares 99", [](ORVEX_InitParams& p) {
+        {"shares 99",
+         [](ORVEX_InitParams& p) {
              p.scene.laneWidth[0] = 49;
              p.scene.laneWidth[1] = 50;
          }},
-        {"shares 150 -50", [](ORVEX_InitParams& p) {
+        {"shares 150 -50",
+         [](ORVEX_InitParams& p) {
              p.scene.laneWidth[0] = 150;
              p.scene.laneWidth[1] = uint32_t(-50);
          }},
-        {"shares wrapping to 100", [](ORVEX_InitParams& p) {
+        {"shares wrapping to 100",
+         [](ORVEX_InitParams& p) {
              p.scene.laneWidth[0] = 2147483647u;
              p.scene.laneWidth[1] = uint32_t(-2147483547);
          }},

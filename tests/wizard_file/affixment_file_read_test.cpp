@@ -111,9 +111,9 @@ TEST(AffixmentFileRead, IntegerTextConvertsAsA32BitLong) {
         ASSERT_TRUE(records.Parse(Document(std::string("<VERSION>1</VERSION><") + c.element + ">" +
                                            c.text + "</" + c.element + ">")));
         if (std::string(c.element) == "LANES") {
-            EXPECT_EQ(records.scene.lanes, c.expected);
+            EXPECT_EQ(uint32_t{records.scene.lanes}, c.expected);
         } else {
-            EXPECT_EQ(records.scene.image[0].x, c.expected);
+            EXPECT_EQ(int16_t{records.scene.image[0].x}, c.expected);
         }
     }
 }
@@ -131,11 +131,11 @@ TEST(AffixmentFileRead, DoubleTextConvertsAsStrtodInTheCLocale) {
         Records records;
         ASSERT_TRUE(records.Parse(
             Document(std::string("<VERSION>1</VERSION><FOCUS>") + c.text + "</FOCUS>")));
-        EXPECT_EQ(records.camera.focus, c.expected);
+        EXPECT_EQ(double{records.camera.focus}, c.expected);
     }
     Records records;
     ASSERT_TRUE(records.Parse(Document("<VERSION>1</VERSION><FOCUS>nan</FOCUS>")));
-    EXPECT_TRUE(std::isnan(records.camera.focus));
+    EXPECT_TRUE(std::isnan(double{records.camera.focus}));
 }
 
 // A value is read from the element's first child only when that is text; otherwise the field
@@ -148,8 +148,8 @@ TEST(AffixmentFileRead, ElementsWithoutATextValueLeaveTheirField) {
         Records records;
         ASSERT_TRUE(records.Parse(
             Document(std::string("<VERSION>1</VERSION>") + lanes + "<FOCUS>2</FOCUS>")));
-        EXPECT_EQ(records.scene.lanes, 0x5A5A5A5Au);
-        EXPECT_EQ(records.camera.focus, 2.0);
+        EXPECT_EQ(uint32_t{records.scene.lanes}, 0x5A5A5A5Au);
+        EXPECT_EQ(double{records.camera.focus}, 2.0);
     }
 }
 
@@ -196,19 +196,23 @@ TEST(AffixmentFileRead, EntityDeclarationsAreNotProcessed) {
         "</AFFIXMENT>";
     Records records;
     ASSERT_TRUE(records.Parse(text));
-    EXPECT_EQ(records.scene.lanes, 0u);
-    EXPECT_EQ(records.scene.direction[0], 0u);
-    EXPECT_EQ(records.scene.laneWidth[0], 0u);
+    EXPECT_EQ(uint32_t{records.scene.lanes}, 0u);
+    EXPECT_EQ(uint32_t{records.scene.direction[0]}, 0u);
+    EXPECT_EQ(uint32_t{records.scene.laneWidth[0]}, 0u);
 }
 
 TEST(AffixmentFileRead, FilesThatCannotBeReadFail) {
     TempFolder folder;
     WriteBytes(folder.File("scene.xml"), Document("<VERSION>1</VERSION><LANES>3</LANES>"));
+    // A valid start followed by 16 MiB of zeros, as a file of another kind picked by mistake.
+    WriteBytes(folder.File("huge.xml"), Document("<VERSION>1</VERSION><LANES>3</LANES>"));
+    std::filesystem::resize_file(folder.File("huge.xml"), (size_t{16} << 20) + 1);
     const struct {
         const char* name;
         std::wstring path;
     } cases[] = {
         {"missing file", folder.WideFile("none.xml")},
+        {"a huge file", folder.WideFile("huge.xml")},
         {"a folder", folder.WideFile("")},
         {"empty path", L""},
         {"a device", L"/dev/null"},
@@ -222,7 +226,7 @@ TEST(AffixmentFileRead, FilesThatCannotBeReadFail) {
     Records records;
     EXPECT_TRUE(
         LoadAffixmentFile(folder.WideFile("scene.xml").c_str(), records.scene, records.camera));
-    EXPECT_EQ(records.scene.lanes, 3u);
+    EXPECT_EQ(uint32_t{records.scene.lanes}, 3u);
 }
 
 TEST(ReadXmlValue, TypeCodesChooseTheStoredWidth) {

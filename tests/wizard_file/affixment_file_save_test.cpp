@@ -63,12 +63,9 @@ TEST(AffixmentFileSave, WriteFailingPartWayKeepsTheOldFile) {
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
 }
 
-// The save's answer from a child process that may not write to the folder (-1 when it ended
+// The save's answer from a child process without the superuser's rights (-1 when it ended
 // otherwise): the superuser, whom permissions do not bind, takes the identity of "nobody" there.
-int SaveInReadOnlyFolder(const TempFolder& folder, const char* name) {
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                       fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
+int SaveUnprivileged(const TempFolder& folder, const char* name) {
     const pid_t child = fork();
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
@@ -81,14 +78,30 @@ int SaveInReadOnlyFolder(const TempFolder& folder, const char* name) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(AffixmentFileSave, ReadOnlyFolderFailsAndKeepsTheOldFile) {
-    TempFolder folder;
-    const std::string target = folder.File("scene.xml");
-    WriteBytes(target, kOldContent);
-    fs::permissions(target, fs::perms::all);
-    EXPECT_EQ(SaveInReadOnlyFolder(folder, "scene.xml"), 0);
-    EXPECT_EQ(ReadBytes(target), kOldContent);
-    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
+TEST(AffixmentFileSave, ReadOnlyFolderOrFileFailsAndKeepsTheOldFile) {
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto openFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const struct {
+        const char* name;
+        fs::perms folder, file;
+        int saved;
+    } cases[] = {
+        {"read-only folder", openFolder, fs::perms::all, 0},
+        {"read-only file", fs::perms::all, readOnly, 0},
+        {"both writable", fs::perms::all, fs::perms::all, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string target = folder.File("scene.xml");
+        WriteBytes(target, kOldContent);
+        fs::permissions(target, c.file);
+        fs::permissions(folder.path(), c.folder);
+        EXPECT_EQ(SaveUnprivileged(folder, "scene.xml"), c.saved);
+        EXPECT_EQ(ReadBytes(target), c.saved ? ReadBytes(SampleFileName()) : kOldContent);
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
+    }
 }
 
 TEST(AffixmentFileSave, UnwritableTargetsFail) {
