@@ -93,6 +93,10 @@ struct Size {
     int width, height;
 };
 
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
+
 class FrameSizes : public ::testing::TestWithParam<Size> {};
 
 TEST_P(FrameSizes, AnalyseRenderedFrames) {
@@ -109,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(From320x240To1920x1080, FrameSizes,
 
 // Pictures no camera should deliver, but a host may: the engine must run through them.
 enum class Picture { Black, White, Flicker, Noise, Stripes };
+
+void PrintTo(Picture p, std::ostream* os) {
+    const char* names[] = {"black", "white", "flicker", "noise", "stripes"};
+    *os << names[static_cast<int>(p)];
+}
 
 class GreyLevels : public ::testing::TestWithParam<Picture> {};
 

@@ -22,6 +22,10 @@ struct Clip {
     int lanes;
 };
 
+void PrintTo(const Clip& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RealClips : public ::testing::TestWithParam<Clip> {};
 
 TEST_P(RealClips, RunThroughTheHostFromAnFfmpegPipe) {

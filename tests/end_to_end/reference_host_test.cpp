@@ -81,6 +81,10 @@ struct Failure {
     const char* message;
 };
 
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.name;
+}
+
 class HostFailures : public ReferenceHost, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(HostFailures, ExplainWhatWentWrongAndExitNonZero) {

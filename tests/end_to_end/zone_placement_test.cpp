@@ -15,6 +15,10 @@ struct Case {
     int lanes, width, height;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.lanes << " lanes, " << c.width << "x" << c.height;
+}
+
 class ZonePlacement : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ZonePlacement, PlaneCornersAndLaneBordersLieOnTheRenderedRoad) {
