@@ -13,10 +13,12 @@ using end_to_end::EngineHandle;
 
 struct Case {
     int lanes, width, height;
+    double pan = 0, lateral = 0;  // degrees, metres
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.lanes << " lanes, " << c.width << "x" << c.height;
+    *os << c.lanes << " lanes, " << c.width << "x" << c.height << ", pan " << c.pan
+        << ", camera at " << c.lateral << " m";
 }
 
 class ZonePlacement : public ::testing::TestWithParam<Case> {};
@@ -24,6 +26,8 @@ class ZonePlacement : public ::testing::TestWithParam<Case> {};
 TEST_P(ZonePlacement, PlaneCornersAndLaneBordersLieOnTheRenderedRoad) {
     const Case c = GetParam();
     road_render::SceneConfig config = end_to_end::SmallScene(c.lanes, c.width, c.height);
+    config.panDegrees = c.pan;
+    config.cameraLateral = c.lateral;
     road_render::RoadGeometry road;
     ASSERT_EQ(road_render::BuildRoadGeometry(config, road), "");
 
@@ -57,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(LanesAndSizes, ZonePlacement,
                          ::testing::Values(Case{1, 320, 240}, Case{2, 320, 240}, Case{3, 640, 480},
                                            Case{4, 640, 480}, Case{5, 1280, 720},
                                            Case{6, 1920, 1080}, Case{3, 1920, 1080},
-                                           Case{6, 320, 240}));
+                                           Case{6, 320, 240}, Case{3, 640, 480, 8, 0},
+                                           Case{3, 640, 480, -6, 3}, Case{2, 640, 480, 0, -4}));
 
 }  // namespace
