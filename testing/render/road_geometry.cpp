@@ -144,8 +144,9 @@ std::string BuildRoadGeometry(const SceneConfig& c, RoadGeometry& out) {
     }
     for (const Point& p : ends) {
         if (!Inside(p, w, h)) {
-            return "the monitored stretch does not fit the picture: use a shorter focal length, "
-                   "a steeper tilt or a higher camera";
+            return "the monitored stretch (24 m from where the road leaves the picture) does not "
+                   "fit "
+                   "the picture: try a shorter focal length, another tilt or camera height";
         }
     }
 
