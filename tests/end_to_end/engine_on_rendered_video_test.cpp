@@ -156,6 +156,19 @@ INSTANTIATE_TEST_SUITE_P(Pictures, GreyLevels,
                          ::testing::Values(Picture::Black, Picture::White, Picture::Flicker,
                                            Picture::Noise, Picture::Stripes));
 
+class Exposure : public ::testing::TestWithParam<double> {};
+
+TEST_P(Exposure, DarkAndBurntOutTrafficRunsPastTrackerStart) {
+    road_render::SceneConfig config = end_to_end::SmallScene(3);
+    config.brightness = GetParam();
+    const auto renderer = end_to_end::Render(config);
+    ASSERT_TRUE(renderer);
+    RunCycle(end_to_end::ParamsFor(*renderer), kCallsPastReady,
+             [&](int call, uint8_t* frame) { renderer->Render(call, frame); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, Exposure, ::testing::Values(0.15, 3.0));
+
 TEST(EngineOnRenderedVideo, ReinitialisingRestartsTheCycleWithAnAnalysingCall) {
     const auto renderer = end_to_end::Render(end_to_end::SmallScene(2));
     ASSERT_TRUE(renderer);
