@@ -86,7 +86,7 @@ void PrintSummary(const AffixmentScene& scene, const std::vector<orvex_host::Lan
                   const std::vector<orvex_host::TruthLane>* truth) {
     const auto mean = [](double sum, int count) { return count > 0 ? sum / count : 0.0; };
     std::fprintf(stderr, "lane direction vehicles mean_kmh mean_m stops%s\n",
-                 truth ? " | truth_vehicles truth_mean_kmh truth_mean_m" : "");
+                 truth ? " | truth_vehicles truth_mean_kmh truth_mean_m truth_stopped" : "");
     for (size_t i = 0; i < lanes.size(); ++i) {
         const orvex_host::LaneTotals& t = lanes[i];
         std::fprintf(stderr, "%4zu %9s %8d %8.1f %6.1f %5d", i,
@@ -94,8 +94,8 @@ void PrintSummary(const AffixmentScene& scene, const std::vector<orvex_host::Lan
                      mean(t.speedSum, t.vehicles), mean(t.lengthSum, t.vehicles), t.stops);
         if (truth) {
             const orvex_host::TruthLane& g = (*truth)[i];
-            std::fprintf(stderr, " | %14d %14.1f %12.1f", g.vehicles, mean(g.speedSum, g.vehicles),
-                         mean(g.lengthSum, g.vehicles));
+            std::fprintf(stderr, " | %14d %14.1f %12.1f %13d", g.vehicles,
+                         mean(g.speedSum, g.vehicles), mean(g.lengthSum, g.vehicles), g.stopped);
         }
         std::fputc('\n', stderr);
     }

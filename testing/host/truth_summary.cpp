@@ -32,19 +32,25 @@ std::string ReadTruth(const std::string& path, int lanes, double until,
         return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
     };
     const size_t lane = column("lane"), time = column("middle_time_s"), speed = column("speed_kmh"),
-                 length = column("length_m");
-    if (std::max({lane, time, speed, length}) >= header.size()) {
-        return path + " is not a ground-truth file (lane, middle_time_s, speed_kmh, length_m)";
+                 length = column("length_m"), stops = column("stops");
+    const size_t last = std::max({lane, time, speed, length, stops});
+    if (last >= header.size()) {
+        return path + " is not a ground-truth file (lane, middle_time_s, speed_kmh, length_m, " +
+               "stops)";
     }
     out.assign(lanes, TruthLane{});
     while (std::getline(in, line)) {
         const std::vector<std::string> f = SplitCsv(line);
-        if (f.size() <= std::max({lane, time, speed, length}) || f[time].empty()) {
+        // getline drops an empty last field, such as stops of a vehicle that never stood.
+        if (f.size() < last || std::atoi(f[lane].c_str()) < 0 ||
+            std::atoi(f[lane].c_str()) >= lanes) {
             continue;
         }
         const int l = std::atoi(f[lane].c_str());
-        const double t = std::atof(f[time].c_str());
-        if (l < 0 || l >= lanes || t >= until) {
+        if (f.size() > stops && !f[stops].empty() && std::atof(f[stops].c_str()) < until) {
+            ++out[l].stopped;
+        }
+        if (f[time].empty() || std::atof(f[time].c_str()) >= until) {
             continue;
         }
         ++out[l].vehicles;

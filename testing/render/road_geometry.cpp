@@ -86,19 +86,24 @@ AffixmentPoint Pixel(Point p) {
 }
 
 PinholeCamera MakeCamera(const SceneConfig& c, double focalMm) {
-    return PinholeCamera({c.cameraHeight, c.cameraLateral, focalMm / c.sensorWidthMm * c.width,
+    return PinholeCamera({c.CameraHeight(), c.cameraLateral, focalMm / c.sensorWidthMm * c.width,
                           c.tiltDegrees, c.panDegrees, c.width, c.height});
 }
 
-// A lens shows the scene well when both road edges leave the picture through its bottom row
-// and the far end of the monitored stretch is well inside the picture.
+// A lens shows the scene well when the monitored stretch starts close to the
+// bottom of the picture, the whole road width is in the picture there, and the stretch's far
+// end lies well inside the picture.
 bool ShowsZone(const SceneConfig& c, const PinholeCamera& camera, double left, double right) {
     const PictureLine l = EdgeLine(camera, left), r = EdgeLine(camera, right);
-    const Point lf = LeftFoot(l, c.width, c.height), rf = RightFoot(r, c.width, c.height);
-    double start, u, v;
-    if (lf.y < c.height - 1 || rf.y < c.height - 1 || rf.x < 0 ||
-        !ZoneStart(camera, l, r, right, c.width, c.height, start)) {
+    double start, x, bottom, u, v;
+    if (!ZoneStart(camera, l, r, right, c.width, c.height, start) ||
+        !camera.GroundAt(0.5 * (c.width - 1), c.height - 1, x, bottom) || start > bottom + 1.5) {
         return false;
+    }
+    for (double edge : {left, right}) {
+        if (!camera.Project({edge, start + 0.5, 0}, u, v) || u < 0 || u > c.width - 1) {
+            return false;
+        }
     }
     return camera.Project({left, start + kZoneLength + 4, 0}, u, v) && v > 0.1 * c.height;
 }
@@ -139,8 +144,9 @@ std::string BuildRoadGeometry(const SceneConfig& c, RoadGeometry& out) {
     }
     for (const Point& p : ends) {
         if (!Inside(p, w, h)) {
-            return "the monitored stretch does not fit the picture: use a shorter focal length, "
-                   "a steeper tilt or a higher camera";
+            return "the monitored stretch (24 m from where the road leaves the picture) does not "
+                   "fit "
+                   "the picture: try a shorter focal length, another tilt or camera height";
         }
     }
 
@@ -183,7 +189,7 @@ std::string BuildRoadGeometry(const SceneConfig& c, RoadGeometry& out) {
     out.cameraRecord.cellWidth = c.sensorWidthMm * 1000 / w;
     out.cameraRecord.cellHeight = out.cameraRecord.cellWidth;
     out.cameraRecord.focus = focalMm;
-    out.cameraRecord.cameraHeight = c.cameraHeight;
+    out.cameraRecord.cameraHeight = c.CameraHeight();
     return {};
 }
 

@@ -109,6 +109,13 @@ int SceneConfig::Direction(int lane) const {
     return lane < lanes / 2 ? 1 : 0;
 }
 
+double SceneConfig::CameraHeight() const {
+    if (cameraHeight > 0) {
+        return cameraHeight;
+    }
+    return lanes <= 3 ? 8 : lanes == 4 ? 10 : 12;
+}
+
 std::string ApplySetting(SceneConfig& c, const std::string& key, const std::string& value) {
     std::vector<double> numbers;
     double seed = 0;
@@ -224,8 +231,9 @@ std::string ValidateConfig(const SceneConfig& c) {
     if (c.laneWidth < 2 || c.laneWidth > 6) {
         return "lane_width must lie within 2..6 m";
     }
-    if (c.cameraHeight < 2 || c.cameraHeight > 50 || c.tiltDegrees < 3 || c.tiltDegrees > 80) {
-        return "camera_height must lie within 2..50 m and tilt within 3..80 degrees";
+    if ((c.cameraHeight != 0 && (c.cameraHeight < 2 || c.cameraHeight > 50)) || c.tiltDegrees < 3 ||
+        c.tiltDegrees > 80) {
+        return "camera_height must be 0 (chosen) or lie within 2..50 m, tilt within 3..80 degrees";
     }
     if (c.focalMm < 0 || c.sensorWidthMm <= 0 || c.panDegrees < -30 || c.panDegrees > 30) {
         return "focal_mm must not be negative, sensor_width_mm must be positive, pan within +-30";

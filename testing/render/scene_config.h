@@ -30,7 +30,7 @@ struct SceneConfig {
     double laneWidth = 3.5;
     std::vector<int> directions;  // per lane; empty: left half towards the camera, rest away
 
-    double cameraHeight = 8;
+    double cameraHeight = 0;  // 0: high enough to see the whole road with a moderate lens
     double focalMm = 0;  // 0: the longest lens that still shows the whole road width near the zone
     double sensorWidthMm = 6.4;
     double tiltDegrees = 20;
@@ -50,6 +50,7 @@ struct SceneConfig {
 
     int FrameCount() const { return static_cast<int>(duration * fps + 0.5); }
     int Direction(int lane) const;
+    double CameraHeight() const;
 };
 
 // Applies one setting; returns an error text, empty on success.

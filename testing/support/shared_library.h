@@ -1,4 +1,5 @@
-// A shared library opened at run time, as a host opens the engine.
+// A shared library opened at run time, as a host opens the engine. It stays loaded until the
+// process ends: the wizard library's toolkit keeps static state that unloading would cut off.
 #pragma once
 
 #include <string>
@@ -7,9 +8,9 @@ namespace testing_support {
 
 class SharedLibrary {
 public:
-    // name: a file name searched like the dynamic linker does, or a path.
+    // name: a path, or a file name looked for first in the folders of this build's libraries
+    // and then where the dynamic linker looks.
     explicit SharedLibrary(const std::string& name);
-    ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
