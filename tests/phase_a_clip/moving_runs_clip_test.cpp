@@ -62,7 +62,7 @@ protected:
         double nearY = 0;
         double farY = 0;
         v.Extent(frame, nearY, farY);
-        const double h = renderer->Config().cameraHeight;
+        const double h = renderer->Geometry().cameraRecord.cameraHeight;
         const double roofFarY = farY * h / (h - v.height);
         first = g.zoneEnd - roofFarY;
         last = g.zoneEnd - nearY;
