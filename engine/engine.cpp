@@ -68,10 +68,12 @@ bool C_Engine::BuildStage(Stage stage) {
         case Stage::FramePreparation:
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
+            return m_headlights.Init(m_halfWidth, m_halfHeight);
         case Stage::EdgeRuns:
         case Stage::VerticalEdges:
         case Stage::VehicleTracker:
         case Stage::StopDetector:
+            return m_stopDetector.Init(m_halfWidth, m_halfHeight);
         case Stage::LaneReporter:
             return true;  // not part of the engine yet: holds nothing
     }
@@ -84,10 +86,15 @@ void C_Engine::FreeStage(Stage stage) {
         case Stage::FramePreparation:
         case Stage::MotionVoter:
         case Stage::HeadlightTracker:
+            m_headlights.Free();
+            break;
         case Stage::EdgeRuns:
         case Stage::VerticalEdges:
         case Stage::VehicleTracker:
         case Stage::StopDetector:
+            m_stopDetector.Free();
+            m_stops = nullptr;
+            break;
         case Stage::LaneReporter:
             break;  // not part of the engine yet: holds nothing
     }

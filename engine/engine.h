@@ -5,7 +5,9 @@
 
 #include "engine/calibration.h"
 #include "engine/engine_stages.h"
+#include "engine/headlight_tracker.h"
 #include "engine/orvex64.h"
+#include "engine/stop_detector.h"
 
 class C_Engine {
 public:
@@ -37,6 +39,11 @@ private:
     void FreeStage(Stage stage);
     void FreeStages(const StageList& list);
 
+    C_HeadlightTracker m_headlights;
+    HeadlightInput m_headlightInput = {};
+    LightPositions m_lights = {};
+    C_StopDetector m_stopDetector;
+    const StopBoxList* m_stops = nullptr;  // boxes of the last phase A
     ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
