@@ -5,7 +5,9 @@
 
 C_Engine::C_Engine() = default;
 
-C_Engine::~C_Engine() { Release(); }
+C_Engine::~C_Engine() {
+    Release();
+}
 
 bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
                        int32_t frameHeight, int32_t frameRate) {
@@ -15,8 +17,8 @@ bool C_Engine::Rebuild(const EngineCalibration& calibration, int32_t frameWidth,
     return m_initialised;
 }
 
-bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth,
-                     int32_t frameHeight, int32_t frameRate) {
+bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth, int32_t frameHeight,
+                     int32_t frameRate) {
     m_calibration = calibration;
     m_frameWidth = frameWidth;
     m_frameHeight = frameHeight;
@@ -65,15 +67,23 @@ void C_Engine::FreeStages(const StageList& list) {
 bool C_Engine::BuildStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            return ComputeSceneGeometry(m_geometry, m_frameWidth, m_frameHeight, m_planeWidth,
+                                        m_planeHeight, m_calibration.B);
         case Stage::FramePreparation:
+            m_prjParams = {m_frameWidth, m_frameHeight, m_planeWidth, m_planeHeight, {}};
+            std::memcpy(m_prjParams.B, m_calibration.B, sizeof m_prjParams.B);
+            return m_prjBuilder.Init(m_prjParams);
         case Stage::MotionVoter:
+            return m_voter.Init(m_halfWidth, m_halfHeight);
+        case Stage::EdgeRuns:
+            return m_edgeRuns.Init(m_halfWidth, m_halfHeight);
+        case Stage::VerticalEdges:
+            return m_verticalEdges.Init(m_planeWidth, m_planeHeight);
         case Stage::HeadlightTracker:
             return m_headlights.Init(m_halfWidth, m_halfHeight);
-        case Stage::EdgeRuns:
-        case Stage::VerticalEdges:
-        case Stage::VehicleTracker:
         case Stage::StopDetector:
             return m_stopDetector.Init(m_halfWidth, m_halfHeight);
+        case Stage::VehicleTracker:
         case Stage::LaneReporter:
             return true;  // not part of the engine yet: holds nothing
     }
@@ -83,18 +93,32 @@ bool C_Engine::BuildStage(Stage stage) {
 void C_Engine::FreeStage(Stage stage) {
     switch (stage) {
         case Stage::SceneGeometry:
+            m_geometry.leanTable.reset();
+            break;
         case Stage::FramePreparation:
+            m_prjBuilder.Free();
+            break;
         case Stage::MotionVoter:
-        case Stage::HeadlightTracker:
-            m_headlights.Free();
+            m_voter.Free();
+            m_labelled = {};
             break;
         case Stage::EdgeRuns:
+            m_edgeRuns.Free();
+            m_edgeRunLists = {};
+            break;
         case Stage::VerticalEdges:
-        case Stage::VehicleTracker:
+            m_verticalEdges.Free();
+            m_vertStrong = m_vertWeak = m_vertMoving = nullptr;
+            break;
+        case Stage::HeadlightTracker:
+            m_headlights.Free();
+            m_lights = {};
+            break;
         case Stage::StopDetector:
             m_stopDetector.Free();
             m_stops = nullptr;
             break;
+        case Stage::VehicleTracker:
         case Stage::LaneReporter:
             break;  // not part of the engine yet: holds nothing
     }
@@ -117,14 +141,62 @@ void C_Engine::ProcessFrame(const uint8_t* frame, ORVEX_LaneResult out[6]) {
     std::memcpy(out, m_output, sizeof m_output);
 }
 
-void C_Engine::ProcessPhaseA(const uint8_t* /*frame*/) {
+void C_Engine::ProcessPhaseA(const uint8_t* frame) {
     ++m_phaseACount;
+    m_prjBuilder.Process(frame);
+    m_prjBuilder.GetImages(m_prjImages);
+    RunHeadlights();
+    RunEdgeRuns();
+    RunMotionVoting();
+    RunVerticalEdges();
+    RunStopDetector();
     for (auto& record : m_pending) {
         record = ORVEX_LaneResult{};
     }
     for (int32_t i = 0; i < m_calibration.lanes; ++i) {
         m_output[i] = m_pending[i];
     }
+}
+
+void C_Engine::RunHeadlights() {
+    m_headlightInput = {m_prjImages.halfC, m_prjImages.halfB};
+    m_headlights.Process(&m_headlightInput);
+    m_headlights.GetResults(&m_lights);
+}
+
+void C_Engine::RunEdgeRuns() {
+    m_edgeRunInput = {m_prjImages.halfC, m_prjImages.halfCPrev, m_prjImages.work8A,
+                      m_prjImages.work8B, m_prjImages.work16A};
+    m_edgeRuns.Process(&m_edgeRunInput);
+    m_edgeRuns.GetLists(&m_edgeRunLists);
+}
+
+// Labels the current moving runs in place and publishes the detector-labelled lists.
+void C_Engine::RunMotionVoting() {
+    m_voterInput = {m_edgeRunLists.moving, m_edgeRunLists.motion, m_edgeRunLists.strong};
+    m_voter.SetInput(&m_voterInput);
+    m_voter.UpdateStrips();
+    m_voter.LabelMovingRuns();
+    m_voter.CollectLabelledRuns();
+    m_voter.GetLists(&m_labelled);
+}
+
+void C_Engine::RunVerticalEdges() {
+    m_verticalEdgeInput = {m_prjImages.prj,     m_prjImages.halfB,  m_prjImages.halfBPrev,
+                           m_prjImages.work8A,  m_prjImages.work8B, m_prjImages.work16A,
+                           m_prjImages.work16B, m_prjImages.bg8};
+    m_verticalEdges.Process(&m_verticalEdgeInput);
+    m_vertStrong = m_verticalEdges.VertStrong();
+    m_vertWeak = m_verticalEdges.VertWeak();
+    m_vertMoving = m_verticalEdges.VertMoving();
+}
+
+// Runs on the detector-labelled lists of this call; the boxes stay valid until the next phase A.
+void C_Engine::RunStopDetector() {
+    m_stopDetector.SetInput(m_labelled);
+    m_stopDetector.UpdateCandidates();
+    m_stopDetector.UpdateRegions();
+    m_stopDetector.GetStops(&m_stops);
 }
 
 void C_Engine::ProcessPhaseB() {

@@ -4,10 +4,16 @@
 #include <cstdint>
 
 #include "engine/calibration.h"
+#include "engine/edge_run_analyser.h"
 #include "engine/engine_stages.h"
 #include "engine/headlight_tracker.h"
+#include "engine/hmotion_voter.h"
 #include "engine/orvex64.h"
+#include "engine/prj_image.h"
+#include "engine/prj_image_builder.h"
+#include "engine/scene_geometry.h"
 #include "engine/stop_detector.h"
+#include "engine/vedge_analyser.h"
 
 class C_Engine {
 public:
@@ -33,15 +39,42 @@ public:
     void LoadMatrices(double A[9], double B[9]) const;
 
     uint32_t PhaseACount() const { return m_phaseACount; }
+    const C_SceneGeometry& SceneGeometry() const { return m_geometry; }
+    const PrjImageSet& PrjImages() const { return m_prjImages; }
+    const EdgeRunLists& EdgeRuns() const { return m_edgeRunLists; }
+    const LabelledRunLists& LabelledRuns() const { return m_labelled; }
+    const int32_t* VertStrong() const { return m_vertStrong; }
+    const int32_t* VertWeak() const { return m_vertWeak; }
+    const int32_t* VertMoving() const { return m_vertMoving; }
 
 private:
     bool BuildStage(Stage stage);
     void FreeStage(Stage stage);
     void FreeStages(const StageList& list);
+    void RunHeadlights();
+    void RunEdgeRuns();
+    void RunMotionVoting();
+    void RunVerticalEdges();
+    void RunStopDetector();
 
+    C_SceneGeometry m_geometry;
+    C_PrjImageBuilder m_prjBuilder;
+    PrjImageParams m_prjParams = {};
+    PrjImageSet m_prjImages = {};
     C_HeadlightTracker m_headlights;
     HeadlightInput m_headlightInput = {};
     LightPositions m_lights = {};
+    C_EdgeRunAnalyser m_edgeRuns;
+    EdgeRunInput m_edgeRunInput = {};
+    EdgeRunLists m_edgeRunLists = {};
+    C_VEdgeAnalyser m_verticalEdges;
+    VEdgeInput m_verticalEdgeInput = {};
+    const int32_t* m_vertStrong = nullptr;  // band masks of the last phase A
+    const int32_t* m_vertWeak = nullptr;
+    const int32_t* m_vertMoving = nullptr;
+    C_HMotionVoter m_voter;
+    VoterInput m_voterInput = {};
+    LabelledRunLists m_labelled = {};
     C_StopDetector m_stopDetector;
     const StopBoxList* m_stops = nullptr;  // boxes of the last phase A
     ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero

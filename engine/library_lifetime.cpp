@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/engine_registry.h"
+#include "engine/primitives/processor_dispatch.h"
 
 namespace {
 
@@ -10,7 +11,10 @@ alignas(C_EngineRegistry) unsigned char g_registryStorage[sizeof(C_EngineRegistr
 C_EngineRegistry* g_registry = nullptr;
 
 struct LibraryLifetime {
-    LibraryLifetime() { g_registry = new (g_registryStorage) C_EngineRegistry(); }
+    LibraryLifetime() {
+        g_registry = new (g_registryStorage) C_EngineRegistry();
+        SelectProcessorClass();
+    }
     // Frees the registry's table; instances the host did not destroy are left alone.
     ~LibraryLifetime() { g_registry->~C_EngineRegistry(); }
 };
@@ -19,4 +23,6 @@ const LibraryLifetime g_lifetime;
 
 }  // namespace
 
-C_EngineRegistry& TheEngineRegistry() { return *g_registry; }
+C_EngineRegistry& TheEngineRegistry() {
+    return *g_registry;
+}

@@ -1,0 +1,95 @@
+// One phase A call on a 1920 x 1080 frame for 1, 3 and 6 lanes, beside the cost of merely
+// reading the frame bytes that the plane samples.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/calibration.h"
+#include "engine/engine.h"
+#include "engine/prj_image_builder.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+
+// A straight road 10 m wide seen from above its centre line, 40 m of it between the points.
+ORVEX_InitParams WideRoad(uint32_t lanes) {
+    ORVEX_InitParams p{};
+    p.frameWidth = kWidth;
+    p.frameHeight = kHeight;
+    p.frameRate = 25;
+    p.scene.lanes = lanes;
+    const AffixmentPoint image[4] = {{210, 1035}, {1710, 1035}, {1110, 315}, {810, 315}};
+    const AffixmentPoint earth[4] = {{-500, 0}, {500, 0}, {500, 4000}, {-500, 4000}};
+    for (int i = 0; i < 4; ++i) {
+        p.scene.image[i] = image[i];
+        p.scene.earth[i] = earth[i];
+    }
+    p.scene.leftRoadEdge[0] = image[0];
+    p.scene.leftRoadEdge[1] = image[3];
+    p.scene.rightRoadEdge[0] = image[1];
+    p.scene.rightRoadEdge[1] = image[2];
+    return p;
+}
+
+EngineCalibration Calibrate(uint32_t lanes) {
+    EngineCalibration calibration{};
+    if (BuildCalibration(WideRoad(lanes), calibration) != ORVEX_OK) {
+        std::abort();
+    }
+    return calibration;
+}
+
+std::vector<uint8_t> Frame() {
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    }
+    return frame;
+}
+
+void PhaseA(benchmark::State& state) {
+    const auto lanes = static_cast<uint32_t>(state.range(0));
+    C_Engine engine;
+    if (!engine.Rebuild(Calibrate(lanes), kWidth, kHeight, 25)) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    const std::vector<uint8_t> frame = Frame();
+    for (auto _ : state) {
+        engine.ProcessPhaseA(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * lanes * 64 * 192);
+}
+
+// The floor under the resampling: one table read and one frame read per plane pixel.
+void ReadSampledBytes(benchmark::State& state) {
+    const auto lanes = static_cast<uint32_t>(state.range(0));
+    const EngineCalibration calibration = Calibrate(lanes);
+    C_PrjImageBuilder builder;
+    PrjImageParams params{kWidth, kHeight, int32_t(lanes) * 64, 192, {}};
+    std::copy(calibration.B, calibration.B + 9, params.B);
+    if (!builder.Init(params)) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const PrjLookupTable& lut = builder.LookupTable();
+    const std::vector<uint8_t> frame = Frame();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int32_t k = 0; k < lut.count; ++k) {
+            sum += frame[lut.entries[k]];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * lut.count);
+}
+
+}  // namespace
+
+BENCHMARK(PhaseA)->Arg(1)->Arg(3)->Arg(6);
+BENCHMARK(ReadSampledBytes)->Arg(1)->Arg(3)->Arg(6);

@@ -1,0 +1,68 @@
+// Edge-run analysis: thresholds the change of the horizontal-edge image of the half grid into
+// masks, reduces them to one row per band and lists the runs of set band cells.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/band_runs.h"
+#include "engine/primitives/image_primitives.h"
+
+// Half-grid images of one analysed frame (a x 96, packed rows). The work images are lent by the
+// frame preparation and overwritten.
+struct EdgeRunInput {
+    const int16_t* halfC;      // horizontal-edge response, current analysed frame
+    const int16_t* halfCPrev;  // the same of the previous analysed frame
+    uint8_t* work8A;
+    uint8_t* work8B;
+    int16_t* work16A;
+};
+
+class C_EdgeRunAnalyser {
+public:
+    C_EdgeRunAnalyser() = default;
+    ~C_EdgeRunAnalyser() { Free(); }
+    C_EdgeRunAnalyser(const C_EdgeRunAnalyser&) = delete;
+    C_EdgeRunAnalyser& operator=(const C_EdgeRunAnalyser&) = delete;
+
+    // Called with (lanes * 32, 96); false (holding nothing) when out of memory.
+    bool Init(int32_t width, int32_t height);
+    void Free();
+    void Process(const EdgeRunInput* input);
+    // The current lists and those of the previous call; valid until the next Process.
+    void GetLists(EdgeRunLists* lists) const;
+
+private:
+    enum Mask { kChange, kPosEdge, kPosEdgeWeak, kNegEdge, kNegEdgeWeak, kMoving, kStrong, kMasks };
+
+    void ComputeMasks(const EdgeRunInput& input);
+    void ReduceBands();
+    void ExtractRuns(int32_t* bands, const BandRunList& list) const;
+    void ExtractMovingRuns(int32_t* bands, const BandRunList& list) const;
+    // Clears the border cells of band row i and calls found(start, end) for every maximal run
+    // of set cells at least 8 long.
+    template <typename Found>
+    void ScanBandRow(int32_t* row, Found found) const;
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    ImgSize m_region = {0, 0};
+    int32_t m_toggle = 1;
+    int16_t* m_diff = nullptr;
+    uint8_t* m_masks[kMasks] = {};
+    int32_t* m_bands = nullptr;  // kMasks band images of width x 24 cells, one after another
+
+    BandRunStorage m_moving[2];
+    BandRunStorage m_strong[2];
+    BandRunStorage m_motion;
+    BandRunStorage m_posEdge;
+    BandRunStorage m_negEdge;
+    BandRunStorage m_posEdgeWeak;
+    BandRunStorage m_negEdgeWeak;
+};
+
+// The two runs that replace a moving candidate [start, end] holding edges of both polarities:
+// cut between the polarity that starts further left and the other one, so that each run keeps
+// one polarity where they do not overlap. posFirst..posLast and negFirst..negLast are the
+// columns from the first to the last overlapping run of each polarity, all inside the candidate.
+void SplitMovingCandidate(int32_t start, int32_t end, int32_t posFirst, int32_t posLast,
+                          int32_t negFirst, int32_t negLast, BandRun out[2]);

@@ -1,0 +1,179 @@
+#include "engine/prj_image_builder.h"
+
+#include <cstring>
+
+#include "engine/primitives/image_primitives.h"
+
+namespace {
+
+constexpr int32_t kBackgroundBlock = 128;  // analysed frames per background mean
+constexpr int32_t kFiveSum[5] = {1, 1, 1, 1, 1};
+
+// Images come cleared, so pixels that no step writes (borders, the previous images before the
+// second frame, the background before its first block) read as 0.
+template <typename Pixel, typename Alloc>
+bool AllocateCleared(Pixel*& image, Alloc alloc, int32_t width, int32_t height) {
+    int32_t step = 0;
+    image = alloc(width, height, &step);
+    if (image == nullptr) {
+        return false;
+    }
+    std::memset(image, 0, static_cast<size_t>(step) * height);
+    return true;
+}
+
+template <typename Pixel>
+void Release(Pixel*& image) {
+    ImgFree(image);
+    image = nullptr;
+}
+
+}  // namespace
+
+bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
+    Free();
+    m_params = params;
+    const int32_t PW = params.planeWidth, PH = params.planeHeight;
+    const int32_t HW = PW / 2, HH = PH / 2;
+    bool ok =
+        BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH) &&
+        AllocateCleared(m_gx, ImgAlloc16, PW, PH) && AllocateCleared(m_ngy, ImgAlloc16, PW, PH) &&
+        AllocateCleared(m_rowSum, ImgAlloc16, PW, PH) &&
+        AllocateCleared(m_colSum, ImgAlloc16, PW, PH) &&
+        AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) && AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
+        AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&
+        AllocateCleared(m_work8B, ImgAlloc8, PW, PH) &&
+        AllocateCleared(m_work16A, ImgAlloc16, PW, PH) &&
+        AllocateCleared(m_work16B, ImgAlloc16, PW, PH);
+    for (int i = 0; ok && i < 2; ++i) {
+        ok = AllocateCleared(m_mag[i], ImgAlloc16, PW, PH) &&
+             AllocateCleared(m_halfB[i], ImgAlloc16, HW, HH) &&
+             AllocateCleared(m_halfC[i], ImgAlloc16, HW, HH);
+    }
+    if (!ok) {
+        Free();
+        return false;
+    }
+    m_current = 1;
+    m_blockCount = 0;
+    return true;
+}
+
+void C_PrjImageBuilder::Free() {
+    Release(m_lut.entries);
+    m_lut = PrjLookupTable{};
+    Release(m_prj);
+    Release(m_gx);
+    Release(m_ngy);
+    Release(m_rowSum);
+    Release(m_colSum);
+    for (int i = 0; i < 2; ++i) {
+        Release(m_mag[i]);
+        Release(m_halfB[i]);
+        Release(m_halfC[i]);
+    }
+    Release(m_bgAcc);
+    Release(m_bg8);
+    Release(m_work8A);
+    Release(m_work8B);
+    Release(m_work16A);
+    Release(m_work16B);
+}
+
+void C_PrjImageBuilder::Process(const uint8_t* frame) {
+    m_current = 1 - m_current;
+    Resample(frame);
+    Derivatives();
+    HalfSums();
+    AccumulateBackground();
+}
+
+void C_PrjImageBuilder::Resample(const uint8_t* frame) {
+    // Entry 0 stands for "outside the picture"; the frame belongs to the host and is not ours
+    // to mark, so those pixels are set here instead of sampling frame[0].
+    const int32_t* entries = m_lut.entries;
+    for (int32_t k = 0; k < m_lut.count; ++k) {
+        const int32_t entry = entries[k];
+        const uint8_t halved = frame[entry] >> 1;
+        m_prj[k] = entry != 0 ? halved : 0;
+    }
+}
+
+void C_PrjImageBuilder::Derivatives() {
+    const int32_t PW = m_params.planeWidth, PH = m_params.planeHeight;
+    const int32_t step8 = PW, step16 = 2 * PW;
+    const ImgSize plane{PW, PH};
+    // The 3x3 derivatives centred on (c + 1, r + 1) land at (c, r + 2).
+    const uint8_t* inner = m_prj + PW + 1;
+    int16_t* placed = m_gx + 2 * PW;
+    const ImgSize innerSize{PW - 2, PH - 2};
+
+    ImgSobelY8To16(inner, step8, placed, step16, innerSize, ImgMask3x3);
+    ImgSet16(0, m_work16A, step16, plane);
+    ImgSub16Scaled(m_gx, step16, m_work16A, step16, m_ngy, step16, plane, 0);  // 0 - vertical
+    ImgSobelX8To16(inner, step8, placed, step16, innerSize, ImgMask3x3);
+
+    ImgAbs16(m_ngy, step16, m_work16A, step16, plane);
+    ImgAbs16(m_gx, step16, m_work16B, step16, plane);
+    ImgAdd16Scaled(m_work16A, step16, m_work16B, step16, m_mag[m_current], step16, plane, 0);
+
+    ImgFilterRow16(m_ngy + 2, step16, m_rowSum + 2, step16, ImgSize{PW - 4, PH}, kFiveSum, 5, 2, 1);
+    ImgFilterColumn16(m_gx + 2 * PW, step16, m_colSum + 2 * PW, step16, ImgSize{PW, PH - 4},
+                      kFiveSum, 5, 2, 1);
+}
+
+void C_PrjImageBuilder::HalfSums() {
+    const int32_t PW = m_params.planeWidth;
+    const int32_t HW = PW / 2, HH = m_params.planeHeight / 2;
+    int16_t* halfB = m_halfB[m_current];
+    int16_t* halfC = m_halfC[m_current];
+    // Sums of four int16 pixels wrap around in int16.
+    const auto sum4 = [PW](const int16_t* top) {
+        return static_cast<int16_t>(static_cast<uint16_t>(top[0]) + static_cast<uint16_t>(top[1]) +
+                                    static_cast<uint16_t>(top[PW]) +
+                                    static_cast<uint16_t>(top[PW + 1]));
+    };
+    for (int32_t i = 0; i < HH; ++i) {
+        const int16_t* colRow = m_colSum + 2 * i * PW;
+        const int16_t* rowRow = m_rowSum + 2 * i * PW;
+        for (int32_t j = 0; j < HW; ++j) {
+            halfB[i * HW + j] = sum4(colRow + 2 * j);
+            halfC[i * HW + j] = sum4(rowRow + 2 * j);
+        }
+    }
+}
+
+void C_PrjImageBuilder::AccumulateBackground() {
+    const int32_t count = m_lut.count;
+    if (m_blockCount == 0) {
+        for (int32_t k = 0; k < count; ++k) {
+            m_bgAcc[k] = m_prj[k];
+        }
+    } else {
+        for (int32_t k = 0; k < count; ++k) {
+            m_bgAcc[k] = static_cast<int16_t>(m_bgAcc[k] + m_prj[k]);
+        }
+    }
+    if (++m_blockCount == kBackgroundBlock) {
+        for (int32_t k = 0; k < count; ++k) {
+            m_bg8[k] = static_cast<uint8_t>(m_bgAcc[k] >> 7);
+        }
+        m_blockCount = 0;
+    }
+}
+
+void C_PrjImageBuilder::GetImages(PrjImageSet& out) const {
+    const int32_t previous = 1 - m_current;
+    out.prj = m_prj;
+    out.mag = m_mag[m_current];
+    out.magPrev = m_mag[previous];
+    out.halfB = m_halfB[m_current];
+    out.halfBPrev = m_halfB[previous];
+    out.halfC = m_halfC[m_current];
+    out.halfCPrev = m_halfC[previous];
+    out.bg8 = m_bg8;
+    out.work8A = m_work8A;
+    out.work8B = m_work8B;
+    out.work16A = m_work16A;
+    out.work16B = m_work16B;
+}

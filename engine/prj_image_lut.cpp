@@ -1,0 +1,71 @@
+// The lookup table of the frame preparation: every projective division is done here, once.
+#include "engine/primitives/image_primitives.h"
+#include "engine/prj_image_builder.h"
+
+namespace {
+
+// Running sums and products are held wider than the picture needs: a plane pixel far outside
+// the picture (or near the horizon of B, where the denominator approaches 0) must come out as
+// "outside", never wrap around into some pixel inside it.
+using Wide = __int128;
+
+constexpr int kQuotientBits = 40;
+// |F| stays below 2^52, so even the largest plane the allocators can hold keeps every running
+// sum below 2^82 and every product below 2^122.
+constexpr double kFixedPointLimit = 0x1p52;
+
+// b * 2^20 in single precision, then rounded by adding 0.5 and truncating toward zero.
+bool ToFixedPoint(float b, int64_t& out) {
+    const double v = double(b * 1048576.0f) + 0.5;
+    if (!(v > -kFixedPointLimit && v < kFixedPointLimit)) {
+        return false;
+    }
+    out = static_cast<int64_t>(v);
+    return true;
+}
+
+}  // namespace
+
+bool C_PrjImageBuilder::BuildLut() {
+    int32_t step = 0;
+    m_lut.entries = ImgAlloc32(m_params.planeWidth, m_params.planeHeight, &step);
+    if (m_lut.entries == nullptr) {
+        return false;
+    }
+    m_lut.planeWidth = m_params.planeWidth;
+    m_lut.planeHeight = m_params.planeHeight;
+    m_lut.frameWidth = m_params.frameWidth;
+    m_lut.frameHeight = m_params.frameHeight;
+    m_lut.count = m_params.planeWidth * m_params.planeHeight;
+    return FillLut();
+}
+
+bool C_PrjImageBuilder::FillLut() {
+    int64_t F[9];
+    for (int i = 0; i < 9; ++i) {
+        if (!ToFixedPoint(m_params.B[i], F[i])) {
+            return false;
+        }
+    }
+    const int32_t W = m_lut.frameWidth, H = m_lut.frameHeight;
+    const Wide one = Wide(1) << kQuotientBits;
+    int32_t* entry = m_lut.entries;
+    for (int32_t r = 0; r < m_lut.planeHeight; ++r) {
+        Wide nx = F[2] + Wide(r) * F[1];
+        Wide ny = F[5] + Wide(r) * F[4];
+        Wide den = F[8] + Wide(r) * F[7];
+        for (int32_t c = 0; c < m_lut.planeWidth; ++c) {
+            if (den == 0) {
+                den = 1;  // the running denominator continues from this 1
+            }
+            const Wide q = one / den;
+            const Wide x = (nx * q) >> kQuotientBits;
+            const Wide y = (ny * q) >> kQuotientBits;
+            *entry++ = x >= 0 && x < W && y >= 0 && y < H ? static_cast<int32_t>(x + W * y) : 0;
+            nx += F[0];
+            ny += F[3];
+            den += F[6];
+        }
+    }
+    return true;
+}

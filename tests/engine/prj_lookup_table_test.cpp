@@ -1,0 +1,106 @@
+// The frame preparation's lookup table: which picture pixel each plane pixel samples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/prj_image_builder.h"
+
+namespace {
+
+constexpr int32_t kPW = 64, kPH = 192;
+
+struct Lut {
+    C_PrjImageBuilder builder;
+    const PrjLookupTable* table = nullptr;
+
+    Lut(int32_t W, int32_t H, std::initializer_list<float> B) {
+        PrjImageParams params{W, H, kPW, kPH, {}};
+        std::copy(B.begin(), B.end(), params.B);
+        EXPECT_TRUE(builder.Init(params));
+        table = &builder.LookupTable();
+    }
+    int32_t At(int32_t c, int32_t r) const { return table->entries[r * kPW + c]; }
+};
+
+// Checks every entry against the picture pixel (x, y) that expected gives for (c, r).
+void ExpectEntries(const Lut& lut, int32_t W, int32_t H,
+                   const std::function<std::pair<int64_t, int64_t>(int32_t, int32_t)>& expected) {
+    ASSERT_EQ(lut.table->count, kPW * kPH);
+    for (int32_t r = 0; r < kPH; ++r) {
+        for (int32_t c = 0; c < kPW; ++c) {
+            const auto [x, y] = expected(c, r);
+            const bool inside = x >= 0 && x < W && y >= 0 && y < H;
+            ASSERT_EQ(lut.At(c, r), inside ? int32_t(x + W * y) : 0) << c << ", " << r;
+        }
+    }
+}
+
+TEST(PrjLookupTable, IdentitySamplesTheSamePixelWhereThePictureHasOne) {
+    // The plane reaches past the picture's right edge (W 40) and bottom (H 100).
+    Lut lut(40, 100, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    ExpectEntries(lut, 40, 100, [](int32_t c, int32_t r) { return std::pair{c, r}; });
+    EXPECT_EQ(lut.At(3, 2), 3 + 40 * 2);
+}
+
+TEST(PrjLookupTable, ScaledMatrixSamplesEverySecondPixel) {
+    Lut lut(1000, 500, {2, 0, 0, 0, 2, 0, 0, 0, 1});
+    ExpectEntries(lut, 1000, 500, [](int32_t c, int32_t r) { return std::pair{2 * c, 2 * r}; });
+}
+
+TEST(PrjLookupTable, PositionsRoundDownAndPixelsLeftOrAboveThePictureAreOutside) {
+    // x = c / 2 - 3.25, y = r - 7: rounded down, so x = -1 for c = 4 and x = 0 for c = 7.
+    Lut lut(200, 300, {0.5f, 0, -3.25f, 0, 1, -7, 0, 0, 1});
+    ExpectEntries(lut, 200, 300, [](int32_t c, int32_t r) {
+        return std::pair{(2 * c - 13) >> 2, int64_t(r) - 7};  // floor(c / 2 - 3.25)
+    });
+    EXPECT_EQ(lut.At(6, 7), 0);    // x = -0.25 lies left of the picture
+    EXPECT_EQ(lut.At(7, 7), 0);    // x = 0.25: the top-left pixel itself is never sampled
+    EXPECT_EQ(lut.At(7, 8), 200);  // (0, 1)
+    EXPECT_EQ(lut.At(9, 7), 1);    // (1, 0)
+}
+
+TEST(PrjLookupTable, ProjectiveDivisionIsDoneInFixedPoint) {
+    // den = 1 + c / 64: plane column 63 of row 100 lies at (31.7.., 50.39..).
+    Lut lut(640, 480, {1, 0, 0, 0, 1, 0, 1.0f / 64, 0, 1});
+    ExpectEntries(lut, 640, 480, [](int32_t c, int32_t r) {
+        const int64_t den = (1 << 20) + c * (1 << 14);
+        const int64_t q = (int64_t(1) << 40) / den;
+        return std::pair{(int64_t(c) * (1 << 20) * q) >> 40, (int64_t(r) * (1 << 20) * q) >> 40};
+    });
+    EXPECT_EQ(lut.At(63, 100), 31 + 640 * 50);
+}
+
+// Coordinates past 2048 make the fixed-point sums exceed 32 bits.
+TEST(PrjLookupTable, WideFramesAndFarPlanesNeverWrapIntoThePicture) {
+    // A 4000 pixel wide frame sampled from x = 3000 on.
+    Lut wide(4000, 300, {1, 0, 3000, 0, 1, 0, 0, 0, 1});
+    ExpectEntries(wide, 4000, 300, [](int32_t c, int32_t r) { return std::pair{3000 + c, r}; });
+
+    // x = 4096 + c: 2^32 in 32-bit fixed point would wrap to column c.
+    Lut past(4000, 300, {1, 0, 4096, 0, 1, 0, 0, 0, 1});
+    ExpectEntries(past, 4000, 300, [](int32_t c, int32_t r) { return std::pair{4096 + c, r}; });
+
+    // A denominator of 2^-20: every point lies a million times further out.
+    Lut horizon(640, 480, {1, 0, 0, 0, 1, 0, 0, 0, 1.0f / (1 << 20)});
+    ExpectEntries(horizon, 640, 480, [](int32_t c, int32_t r) {
+        return std::pair{int64_t(c) << 20, int64_t(r) << 20};
+    });
+
+    // A denominator of exactly 0 at (0, 0) continues from 1: den = 1 + c * 2^20.
+    Lut zero(640, 480, {1, 0, 0, 0, 1, 0, 1, 0, 0});
+    EXPECT_EQ(zero.At(0, 0), 0);
+    EXPECT_EQ(zero.At(1, 5), 0 + 640 * 4);  // (1, 5) / (1 + 2^-20), rounded down
+}
+
+TEST(PrjLookupTable, MatrixWithoutAFixedPointFormFailsHoldingNothing) {
+    C_PrjImageBuilder builder;
+    PrjImageParams params{640, 480, kPW, kPH, {1, 0, 0, 0, 1, 0, 0, 0, 1e20f}};
+    EXPECT_FALSE(builder.Init(params));
+    EXPECT_EQ(builder.LookupTable().entries, nullptr);
+    params.B[8] = 1;
+    EXPECT_TRUE(builder.Init(params));
+    EXPECT_NE(builder.LookupTable().entries, nullptr);
+}
+
+}  // namespace

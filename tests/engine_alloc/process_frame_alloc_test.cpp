@@ -1,0 +1,146 @@
+// After ORVEX_Init, a frame costs the heap nothing: every buffer was allocated by the build.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "orvex64.h"
+#include "sample_scene.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_heapCalls{0};
+std::atomic<int> g_workBuffers{0};
+
+void Count(std::atomic<int>& counter) {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        counter.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+}  // namespace
+
+// Heap calls of the statically linked engine arrive here (the linker's --wrap).
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* p, size_t size);
+void* __real_aligned_alloc(size_t alignment, size_t size);
+int __real_posix_memalign(void** p, size_t alignment, size_t size);
+void* __real__Z16AllocInt32Bufferi(int32_t n);
+
+void* __wrap_malloc(size_t size) {
+    Count(g_heapCalls);
+    return __real_malloc(size);
+}
+void* __wrap_calloc(size_t count, size_t size) {
+    Count(g_heapCalls);
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* p, size_t size) {
+    Count(g_heapCalls);
+    return __real_realloc(p, size);
+}
+void* __wrap_aligned_alloc(size_t alignment, size_t size) {
+    Count(g_heapCalls);
+    return __real_aligned_alloc(alignment, size);
+}
+int __wrap_posix_memalign(void** p, size_t alignment, size_t size) {
+    Count(g_heapCalls);
+    return __real_posix_memalign(p, alignment, size);
+}
+// The image primitives' per-call work buffers (the derivative filters' row rings); each is
+// released before its call returns.
+void* __wrap__Z16AllocInt32Bufferi(int32_t n) {
+    Count(g_workBuffers);
+    return __real__Z16AllocInt32Bufferi(n);
+}
+}
+
+// C++ allocations of the engine and of the standard library come here.
+void* operator new(size_t size) {
+    Count(g_heapCalls);
+    if (void* p = __real_malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    Count(g_heapCalls);
+    return __real_malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+// Out of line, so that the compiler does not pair an inlined new with this free.
+[[gnu::noinline]] void ReleaseBlock(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    ReleaseBlock(p);
+}
+void operator delete[](void* p) noexcept {
+    ReleaseBlock(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    ReleaseBlock(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    ReleaseBlock(p);
+}
+
+namespace {
+
+struct HeapUse {
+    int heapCalls;
+    int workBuffers;
+};
+
+template <typename Call>
+HeapUse Counted(Call call) {
+    g_heapCalls = 0;
+    g_workBuffers = 0;
+    g_counting = true;
+    call();
+    g_counting = false;
+    return {g_heapCalls.load(), g_workBuffers.load()};
+}
+
+TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
+    for (const uint32_t lanes : {1u, 6u}) {
+        int32_t handle = 0;
+        ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
+        const ORVEX_InitParams params = SampleInitParams(lanes);
+        ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
+        std::vector<uint8_t> frame(640 * 480);
+        for (size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<uint8_t>(i * 7);
+        }
+        ORVEX_LaneResult out[6];
+        for (int call = 0; call < 8; ++call) {
+            const HeapUse use =
+                Counted([&] { EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), 0); });
+            // Only the primitives' own per-call work buffers touch the heap.
+            EXPECT_EQ(use.heapCalls, use.workBuffers) << "lanes " << lanes << " call " << call;
+        }
+        ORVEX_Destroy(handle);
+    }
+}
+
+TEST(ProcessFrameHeapUse, TheCountersSeeTheEngineAllocate) {
+    int32_t handle = 0;
+    const HeapUse create = Counted([&] { ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK); });
+    EXPECT_GT(create.heapCalls, 0);
+    const ORVEX_InitParams params = SampleInitParams(2);
+    const HeapUse init = Counted([&] { ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK); });
+    EXPECT_GT(init.heapCalls, 10);  // the lean table and the frame preparation's images
+    ORVEX_Destroy(handle);
+}
+
+}  // namespace
