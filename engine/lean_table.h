@@ -6,8 +6,6 @@
 
 #include "engine/scene_geometry.h"
 
-inline constexpr int32_t kLeanTableBands = 24;
-
 // Fills width x bands entries, band by band, from the geometry's vertical vanishing point.
 // Expects width <= planeWidth and bands <= planeHeight, as the engine's half grid is.
 void FillLeanTable(const C_SceneGeometry& geometry, int32_t* table, int32_t width, int32_t bands);

@@ -90,12 +90,15 @@ void C_PrjImageBuilder::Process(const uint8_t* frame) {
 
 void C_PrjImageBuilder::Resample(const uint8_t* frame) {
     // Entry 0 stands for "outside the picture"; the frame belongs to the host and is not ours
-    // to mark, so those pixels are set here instead of sampling frame[0].
+    // to mark, so those pixels are set here instead of sampling frame[0]. Locals keep the byte
+    // stores from forcing the members to be reloaded.
     const int32_t* entries = m_lut.entries;
-    for (int32_t k = 0; k < m_lut.count; ++k) {
+    uint8_t* prj = m_prj;
+    const int32_t count = m_lut.count;
+    for (int32_t k = 0; k < count; ++k) {
         const int32_t entry = entries[k];
         const uint8_t halved = frame[entry] >> 1;
-        m_prj[k] = entry != 0 ? halved : 0;
+        prj[k] = entry != 0 ? halved : 0;
     }
 }
 
@@ -145,18 +148,21 @@ void C_PrjImageBuilder::HalfSums() {
 
 void C_PrjImageBuilder::AccumulateBackground() {
     const int32_t count = m_lut.count;
+    const uint8_t* prj = m_prj;
+    int16_t* bgAcc = m_bgAcc;
     if (m_blockCount == 0) {
         for (int32_t k = 0; k < count; ++k) {
-            m_bgAcc[k] = m_prj[k];
+            bgAcc[k] = prj[k];
         }
     } else {
         for (int32_t k = 0; k < count; ++k) {
-            m_bgAcc[k] = static_cast<int16_t>(m_bgAcc[k] + m_prj[k]);
+            bgAcc[k] = static_cast<int16_t>(bgAcc[k] + prj[k]);
         }
     }
     if (++m_blockCount == kBackgroundBlock) {
+        uint8_t* bg8 = m_bg8;
         for (int32_t k = 0; k < count; ++k) {
-            m_bg8[k] = static_cast<uint8_t>(m_bgAcc[k] >> 7);
+            bg8[k] = static_cast<uint8_t>(bgAcc[k] >> 7);
         }
         m_blockCount = 0;
     }

@@ -15,8 +15,7 @@ void MultiplyVector(const double m[9], const double v[3], double out[3]) {
     }
 }
 
-}  // namespace
-
+// Truncates v toward zero; fails on NaN, infinities and values beyond the int32 range.
 bool TruncateToInt32(double v, int32_t& out) {
     // The negated comparison also rejects NaN.
     if (!(v > -2147483649.0 && v < 2147483648.0)) {
@@ -25,6 +24,8 @@ bool TruncateToInt32(double v, int32_t& out) {
     out = static_cast<int32_t>(v);
     return true;
 }
+
+}  // namespace
 
 bool MapPointToGrid(int32_t x, int32_t y, const double Minv[9], int32_t* column, int32_t* row) {
     const double px = x, py = y;

@@ -29,6 +29,3 @@ bool ComputeSceneGeometry(C_SceneGeometry& geometry, int32_t W, int32_t H, int32
 // Maps picture point (x, y) through Minv, truncating toward zero. Fails, writing nothing, when the
 // denominator is exactly 0 or a coordinate is not finite or beyond the int32 range.
 bool MapPointToGrid(int32_t x, int32_t y, const double Minv[9], int32_t* column, int32_t* row);
-
-// Truncates v toward zero; fails on NaN, infinities and values beyond the int32 range.
-bool TruncateToInt32(double v, int32_t& out);

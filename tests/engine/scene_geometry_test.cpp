@@ -150,4 +150,18 @@ TEST(SceneGeometry, SingularMatrixFailsTheBuild) {
     EXPECT_EQ(engine.SceneGeometry().leanTable, nullptr);
 }
 
+TEST(SceneGeometry, LeanTableIsFreedWhenTheFramePreparationFails) {
+    EngineCalibration calibration;
+    ASSERT_EQ(BuildCalibration(SampleInitParams(2), calibration), ORVEX_OK);
+    // The same projective map, scaled beyond what the frame preparation's fixed point holds.
+    for (float& b : calibration.B) {
+        b *= 1e15f;
+    }
+    C_SceneGeometry geometry;
+    ASSERT_TRUE(ComputeSceneGeometry(geometry, 640, 480, 128, 192, calibration.B));
+    C_Engine engine;
+    EXPECT_FALSE(engine.Rebuild(calibration, 640, 480, 25));
+    EXPECT_EQ(engine.SceneGeometry().leanTable, nullptr);
+}
+
 }  // namespace
