@@ -14,7 +14,8 @@ constexpr double kAcceleration = 1.5;
 constexpr double kStandstillGap = 2;   // metres between queued vehicles
 constexpr double kReaction = 0.8;      // seconds of distance kept at speed
 constexpr double kStoppedBelow = 0.3;  // m/s
-constexpr double kMovingAbove = 1.0;   // m/s: a standing vehicle counts as moving again
+constexpr double kMovingAbove = 1.0;   // m/s: slower leaders let a queue close up
+constexpr double kStandingMerge = 1;   // seconds between two stops that make them one
 constexpr double kBehindCamera = 8;    // metres behind the camera's foot where paths begin or end
 constexpr double kBeyondZone = 80;     // metres beyond the zone where paths begin or end
 
@@ -115,17 +116,21 @@ void StepLane(const SceneConfig& c, int lane, const LanePath& path, double t, do
         if (k > 0) {
             const Moving& leader = queue[k - 1];
             const double leaderRear = leader.p - vehicles[leader.index].length;
-            const double gap = std::max(0.0, leaderRear - kStandstillGap - m.p - kReaction * m.v);
+            // Distance is kept in proportion to speed, but a slow queue closes up to the
+            // standstill gap, and stands there rather than creeping on.
+            const double room = leaderRear - kStandstillGap - m.p;
+            const double gap = std::max(0.0, room - kReaction * std::max(0.0, m.v - 3));
             allowed = std::min(allowed, std::sqrt(leader.v * leader.v + 2 * kComfortBraking * gap));
-            if (gap < 1 && leader.v < kMovingAbove) {
-                allowed = std::min(allowed, leader.v);  // a queue closes up, it does not creep
+            if (room < 0.5 && leader.v < kMovingAbove) {
+                allowed = std::min(allowed, leader.v);
             }
             limit = leaderRear - 0.5;
         }
         const double toLine = path.stopLine - m.p;
         if (red && toLine > 0 && m.v * m.v <= 2 * kHardBraking * toLine) {
-            allowed =
-                std::min(allowed, std::sqrt(2 * kComfortBraking * std::max(0.0, toLine - 0.5)));
+            // Brake to stand half a metre to a metre short of the line, without creeping on.
+            const double room = toLine - 0.5;
+            allowed = std::min(allowed, room < 0.5 ? 0.0 : std::sqrt(2 * kComfortBraking * room));
             limit = std::min(limit, path.stopLine);
         }
         double v = std::min(allowed, m.v + kAcceleration * dt);
@@ -142,11 +147,16 @@ void StepLane(const SceneConfig& c, int lane, const LanePath& path, double t, do
                 vehicle.middleSpeedKmh = v * 3.6;
             }
         }
-        const bool stopped = m.stopped ? v < kMovingAbove : v < kStoppedBelow;
+        const bool stopped = v < kStoppedBelow;
         if (stopped && !m.stopped) {
-            vehicle.stops.push_back({tNext, clipEnd});
+            // A stop soon after the last one continues it: a queue moving up is still standing.
+            if (!vehicle.stops.empty() && tNext - vehicle.stops.back().end < kStandingMerge) {
+                vehicle.stops.back().end = clipEnd;
+            } else {
+                vehicle.stops.push_back({tNext, clipEnd});
+            }
         } else if (!stopped && m.stopped) {
-            vehicle.stops.back().end = tNext;
+            vehicle.stops.back().end = t;
         }
         m.p = p;
         m.v = v;

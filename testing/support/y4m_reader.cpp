@@ -130,7 +130,8 @@ bool Y4mReader::ParseHeader(const std::string& line) {
     const size_t w = width_, h = height_, cw = (w + 1) / 2, ch = (h + 1) / 2;
     if (colour == "mono") {
         chromaBytes_ = 0;
-    } else if (colour.rfind("420", 0) == 0 && colour.find('p') == std::string::npos) {
+    } else if (colour == "420" || colour == "420jpeg" || colour == "420paldv" ||
+               colour == "420mpeg2") {
         chromaBytes_ = 2 * cw * ch;
     } else if (colour == "422") {
         chromaBytes_ = 2 * cw * h;
