@@ -46,6 +46,8 @@ public:
     const int32_t* VertStrong() const { return m_vertStrong; }
     const int32_t* VertWeak() const { return m_vertWeak; }
     const int32_t* VertMoving() const { return m_vertMoving; }
+    const LightPositions& Lights() const { return m_lights; }
+    const StopBoxList* Stops() const { return m_stops; }
 
 private:
     bool BuildStage(Stage stage);
@@ -77,7 +79,7 @@ private:
     LabelledRunLists m_labelled = {};
     C_StopDetector m_stopDetector;
     const StopBoxList* m_stops = nullptr;  // boxes of the last phase A
-    ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
+    ORVEX_LaneResult m_output[6] = {};     // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
     int32_t m_frameWidth = 0;

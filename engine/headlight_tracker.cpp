@@ -4,6 +4,8 @@
 #include <climits>
 #include <new>
 
+#include "engine/primitives/image_primitives.h"
+
 namespace {
 
 constexpr int16_t kEdgeThreshold = 1500;
@@ -19,24 +21,6 @@ int32_t Overlap(int32_t s0, int32_t e0, int32_t s1, int32_t e1) {
 
 int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
-}
-
-void CompareAtLeast(const int16_t* src, int16_t value, uint8_t* dst, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        dst[i] = src[i] >= value ? 255 : 0;
-    }
-}
-
-void CompareAtMost(const int16_t* src, int16_t value, uint8_t* dst, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        dst[i] = src[i] <= value ? 255 : 0;
-    }
-}
-
-void AndMasks(const uint8_t* a, const uint8_t* b, uint8_t* dst, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        dst[i] = a[i] & b[i];
-    }
 }
 
 }  // namespace
@@ -103,16 +87,22 @@ void C_HeadlightTracker::Process(const HeadlightInput* input) {
 }
 
 void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
-    const size_t pixels = static_cast<size_t>(m_width) * m_height;
-    CompareAtLeast(input.halfC, kEdgeThreshold, m_cPos.data(), pixels);
-    CompareAtMost(input.halfC, -kEdgeThreshold, m_cNeg.data(), pixels);
-    CompareAtLeast(input.halfB, kEdgeThreshold, m_bPos.data(), pixels);
-    CompareAtMost(input.halfB, -kEdgeThreshold, m_bNeg.data(), pixels);
+    const ImgSize size{m_width, m_height};
+    const int32_t step16 = 2 * m_width;
+    const int32_t step8 = m_width;
+    ImgCompareConst16(input.halfC, step16, kEdgeThreshold, m_cPos.data(), step8, size,
+                      ImgCmpGreaterEqual);
+    ImgCompareConst16(input.halfC, step16, -kEdgeThreshold, m_cNeg.data(), step8, size,
+                      ImgCmpLessEqual);
+    ImgCompareConst16(input.halfB, step16, kEdgeThreshold, m_bPos.data(), step8, size,
+                      ImgCmpGreaterEqual);
+    ImgCompareConst16(input.halfB, step16, -kEdgeThreshold, m_bNeg.data(), step8, size,
+                      ImgCmpLessEqual);
     SpreadRows();
-    AndMasks(m_cPos.data(), m_cNeg.data(), m_rowSpots.data(), pixels);
+    ImgAnd8(m_cPos.data(), step8, m_cNeg.data(), step8, m_rowSpots.data(), step8, size);
     SpreadColumns();
-    AndMasks(m_bPos.data(), m_bNeg.data(), m_columnSpots.data(), pixels);
-    AndMasks(m_rowSpots.data(), m_columnSpots.data(), m_spots.data(), pixels);
+    ImgAnd8(m_bPos.data(), step8, m_bNeg.data(), step8, m_columnSpots.data(), step8, size);
+    ImgAnd8(m_rowSpots.data(), step8, m_columnSpots.data(), step8, m_spots.data(), step8, size);
     PairSpots();
     OrBandRows();
     ExtractLightRuns();
