@@ -31,10 +31,11 @@ void LightRunRows::Allocate(int32_t bands, int32_t room) {
     m_runs.assign(static_cast<size_t>(bands) * room, LightRun{});
 }
 
+// Swapping with an empty vector returns the memory; assigning {} would keep the capacity.
 void LightRunRows::Release() {
     m_room = 0;
-    m_counts = {};
-    m_runs = {};
+    std::vector<int32_t>().swap(m_counts);
+    std::vector<LightRun>().swap(m_runs);
 }
 
 bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
@@ -68,9 +69,9 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
 void C_HeadlightTracker::Free() {
     for (auto* mask : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_rowSpots, &m_columnSpots, &m_spots,
                        &m_pairSpots}) {
-        *mask = {};
+        std::vector<uint8_t>().swap(*mask);
     }
-    m_bandImage = {};
+    std::vector<int32_t>().swap(m_bandImage);
     m_runs.Release();
     m_pairs.Release();
     m_width = 0;

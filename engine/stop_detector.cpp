@@ -54,8 +54,8 @@ bool C_StopDetector::Init(int32_t width, int32_t height) {
 }
 
 void C_StopDetector::Free() {
-    m_candidates = {};
-    m_regions = {};
+    std::vector<StopCandidate>().swap(m_candidates);
+    std::vector<StopRegion>().swap(m_regions);
     m_previousMoving.Free();
     m_current = LabelledRunLists{};
     m_boxes = StopBoxList{};
