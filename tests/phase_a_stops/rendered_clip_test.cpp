@@ -120,7 +120,7 @@ TEST(RenderedClip, CarDrivingThroughGivesNoStopBox) {
 }
 
 // Each reported pair lies in the lane of a vehicle, a little ahead of its front (the lamps
-// stand above the road), and moves with about the vehicle's speed.
+// stand above the road), and its speed approaches the vehicle's.
 TEST(RenderedClip, HeadlightPairsFollowTheVehiclesAtNight) {
     SceneConfig config;
     config.lanes = 2;
@@ -131,6 +131,8 @@ TEST(RenderedClip, HeadlightPairsFollowTheVehiclesAtNight) {
     config.vehicles = {{0, 0.0, 60, VehicleType::Car}, {1, 2.0, 80, VehicleType::Van}};
     RenderedClip clip(config);
     int reportsPerLane[2] = {};
+    double truthPerLane[2] = {};
+    float lastSpeedPerLane[2] = {};
     clip.Run([&](int frame) {
         const LightPositions& lights = clip.Engine().Lights();
         for (int32_t i = 0; i < lights.count; ++i) {
@@ -148,13 +150,18 @@ TEST(RenderedClip, HeadlightPairsFollowTheVehiclesAtNight) {
             clip.FootprintRows(*v, frame, farRow, nearRow);
             EXPECT_GE(pair.row, nearRow - 32);
             EXPECT_LE(pair.row, nearRow + 8);
-            const double rowsPerFrame = v->desiredSpeed / config.fps * kRowsPerMetre;
-            EXPECT_NEAR(pair.speed, rowsPerFrame, 0.5 * rowsPerFrame);
+            // The estimate starts low (the start counts as a frame) and approaches the truth.
+            truthPerLane[lane] = v->desiredSpeed / config.fps * kRowsPerMetre;
+            EXPECT_GT(pair.speed, 0.0f);
+            EXPECT_LT(pair.speed, 1.25 * truthPerLane[lane]);
+            lastSpeedPerLane[lane] = pair.speed;
             ++reportsPerLane[lane];
         }
     });
-    EXPECT_GE(reportsPerLane[0], 8);
-    EXPECT_GE(reportsPerLane[1], 8);
+    for (int lane = 0; lane < 2; ++lane) {
+        EXPECT_GE(reportsPerLane[lane], 8) << lane;
+        EXPECT_NEAR(lastSpeedPerLane[lane], truthPerLane[lane], 0.2 * truthPerLane[lane]) << lane;
+    }
 }
 
 }  // namespace
