@@ -45,6 +45,9 @@ void SplitMovingCandidate(int32_t start, int32_t end, int32_t posFirst, int32_t 
 
 bool C_EdgeRunAnalyser::Init(int32_t width, int32_t height) {
     Free();
+    if (width < 4) {
+        return false;  // a band row needs its four border cells
+    }
     m_width = width;
     m_height = height;
     m_region = ImgSize{width, height};

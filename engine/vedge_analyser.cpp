@@ -10,6 +10,52 @@ constexpr int32_t kRowsPerBand = 4;
 constexpr int32_t kBandRows = 24;
 constexpr int16_t kStaticFrames = 30;
 
+// dst = (a AND NOT staticA) OR (b AND NOT staticB).
+void EitherNotStatic(const uint8_t* a, const uint8_t* staticA, const uint8_t* b,
+                     const uint8_t* staticB, uint8_t* dst, int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        dst[p] = static_cast<uint8_t>((a[p] & ~staticA[p]) | (b[p] & ~staticB[p]));
+    }
+}
+
+void AndNot(const uint8_t* a, const uint8_t* b, uint8_t* dst, int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        dst[p] = static_cast<uint8_t>(a[p] & ~b[p]);
+    }
+}
+
+void AndInPlace(uint8_t* dst, const uint8_t* src, int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        dst[p] &= src[p];
+    }
+}
+
+// Frames of the block in which each condition held; keep 0 restarts the counts.
+void CountFrames(const int16_t* cur, int16_t keep, int16_t* wide, int16_t* pos, int16_t* neg,
+                 int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        const int16_t v = cur[p];
+        wide[p] = static_cast<int16_t>(keep * wide[p] + (v >= 300 || v <= -300));
+        pos[p] = static_cast<int16_t>(keep * pos[p] + (v >= 200));
+        neg[p] = static_cast<int16_t>(keep * neg[p] + (v <= -200));
+    }
+}
+
+void Foreground(const uint8_t* prj, const uint8_t* bg8, uint8_t* f, int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t difference = prj[p] - bg8[p];
+        f[p] = (difference >= 20 || difference <= -20) ? 255 : 0;
+    }
+}
+
+// One row of G from plane rows 2i (top) and 2i+2 (below), columns 0..w-2.
+void SampleRow(const uint8_t* top, const uint8_t* below, uint8_t* g, int32_t w) {
+    for (int32_t k = 0; k + 1 < w; ++k) {
+        g[k] = static_cast<uint8_t>(
+            (top[2 * k] + top[2 * k + 1] + below[2 * k] + below[2 * k + 1]) / 4);
+    }
+}
+
 }  // namespace
 
 bool C_VEdgeAnalyser::Init(int32_t planeWidth, int32_t planeHeight) {
@@ -89,33 +135,21 @@ void C_VEdgeAnalyser::Process(const VEdgeInput* input) {
         m_blockCounter = 0;
     }
 
-    for (int32_t p = 0; p < n; ++p) {
-        m_movingNotStatic[p] = m_moving[p] & ~m_staticWide[p];
-        m_strong[p] = (a8[p] & ~m_staticPos[p]) | (b8[p] & ~m_staticNeg[p]);
-    }
+    AndNot(m_moving, m_staticWide, m_movingNotStatic, n);
+    EitherNotStatic(a8, m_staticPos, b8, m_staticNeg, m_strong, n);
     compare(cur, 300, ImgCmpGreaterEqual, a8);
     compare(cur, -300, ImgCmpLessEqual, b8);
-    for (int32_t p = 0; p < n; ++p) {
-        m_weak[p] = (a8[p] & ~m_staticPos[p]) | (b8[p] & ~m_staticNeg[p]);
-    }
+    EitherNotStatic(a8, m_staticPos, b8, m_staticNeg, m_weak, n);
 
     SampleForeground(*input);
-    for (int32_t p = 0; p < n; ++p) {
-        m_weak[p] &= b8[p];
-    }
+    AndInPlace(m_weak, b8, n);
     ReduceBands();
 }
 
 // The counters restart with the first frame of every block.
 void C_VEdgeAnalyser::UpdateStatistics(const int16_t* cur) {
-    const int32_t n = m_width * m_height;
-    const int16_t keep = m_blockCounter == 0 ? 0 : 1;
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t v = cur[p];
-        m_wideCount[p] = static_cast<int16_t>(keep * m_wideCount[p] + (v >= 300 || v <= -300));
-        m_posCount[p] = static_cast<int16_t>(keep * m_posCount[p] + (v >= 200));
-        m_negCount[p] = static_cast<int16_t>(keep * m_negCount[p] + (v <= -200));
-    }
+    CountFrames(cur, m_blockCounter == 0 ? 0 : 1, m_wideCount, m_posCount, m_negCount,
+                m_width * m_height);
 }
 
 void C_VEdgeAnalyser::LearnStaticEdges() {
@@ -131,26 +165,14 @@ void C_VEdgeAnalyser::LearnStaticEdges() {
 // plane rows 2i and 2i+2, which exist for half-grid rows 0..h-2 and columns 0..w-2 only; the
 // last row and column have no sample and count as background (G = 0).
 void C_VEdgeAnalyser::SampleForeground(const VEdgeInput& input) {
-    const int32_t planePixels = m_planeWidth * m_planeHeight;
-    uint8_t* f = input.work8A;
-    for (int32_t p = 0; p < planePixels; ++p) {
-        const int32_t difference = input.prj[p] - input.bg8[p];
-        f[p] = (difference >= 20 || difference <= -20) ? 255 : 0;
-    }
+    Foreground(input.prj, input.bg8, input.work8A, m_planeWidth * m_planeHeight);
     const int32_t w = m_width;
-    const int32_t pw = m_planeWidth;
-    uint8_t* g = input.work8B;
-    for (int32_t i = 0; i < m_height; ++i) {
-        for (int32_t k = 0; k < w; ++k) {
-            if (i == m_height - 1 || k == w - 1) {
-                g[i * w + k] = 0;
-                continue;
-            }
-            const uint8_t* top = f + 2 * i * pw + 2 * k;
-            const uint8_t* below = top + 2 * pw;
-            g[i * w + k] = static_cast<uint8_t>((top[0] + top[1] + below[0] + below[1]) / 4);
-        }
+    for (int32_t i = 0; i + 1 < m_height; ++i) {
+        const uint8_t* top = input.work8A + 2 * i * m_planeWidth;
+        SampleRow(top, top + 2 * m_planeWidth, input.work8B + i * w, w);
+        input.work8B[i * w + w - 1] = 0;
     }
+    std::memset(input.work8B + (m_height - 1) * w, 0, static_cast<size_t>(w));
 }
 
 // Set cells of the band masks hold the mask byte widened with its sign (-1 for 255).

@@ -11,27 +11,46 @@
 #include "engine/hmotion_voter.h"
 #include "engine/vedge_analyser.h"
 
+// Every heap block of the test binary comes from malloc: the link wraps malloc and free (so
+// the image allocators' blocks are counted too), and operator new is replaced to use them.
 namespace {
 
 // Allocations left before the next one fails; negative when no failure is armed.
-thread_local int64_t g_allocationsBeforeFailure = -1;
-// Blocks from operator new not yet deleted.
-thread_local int64_t g_liveAllocations = 0;
+int64_t g_allocationsBeforeFailure = -1;
+// Blocks allocated and not yet freed.
+int64_t g_liveAllocations = 0;
 
-__attribute__((noinline)) void* Allocate(std::size_t size) {
+}  // namespace
+
+extern "C" {
+void* __real_malloc(size_t size);
+void __real_free(void* p);
+
+void* __wrap_malloc(size_t size) {
     if (g_allocationsBeforeFailure == 0) {
         return nullptr;
     }
     if (g_allocationsBeforeFailure > 0) {
         --g_allocationsBeforeFailure;
     }
-    void* p = std::malloc(size == 0 ? 1 : size);
+    void* p = __real_malloc(size);
     g_liveAllocations += p != nullptr;
     return p;
 }
 
-__attribute__((noinline)) void Release(void* p) {
+void __wrap_free(void* p) {
     g_liveAllocations -= p != nullptr;
+    __real_free(p);
+}
+}
+
+namespace {
+
+__attribute__((noinline)) void* Allocate(std::size_t size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+__attribute__((noinline)) void Release(void* p) {
     std::free(p);
 }
 

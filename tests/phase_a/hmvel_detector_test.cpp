@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/hmotion_block.h"
@@ -70,7 +71,11 @@ TEST_P(FrontFollowing, FrontMovingOneCellPerCallIsReportedWhereItIs) {
 INSTANTIATE_TEST_SUITE_P(AllSizesBothDirections, FrontFollowing,
                          ::testing::Values(FrontCase{1, 0}, FrontCase{2, 0}, FrontCase{3, 0},
                                            FrontCase{4, 0}, FrontCase{1, 1}, FrontCase{2, 1},
-                                           FrontCase{3, 1}, FrontCase{4, 1}));
+                                           FrontCase{3, 1}, FrontCase{4, 1}),
+                         [](const ::testing::TestParamInfo<FrontCase>& info) {
+                             return "Cells" + std::to_string(info.param.cellSize) + "Direction" +
+                                    std::to_string(info.param.direction);
+                         });
 
 TEST(HMVelDetector, StandingFrontAndWrongDirectionAreNotReported) {
     for (int32_t direction = 0; direction < 2; ++direction) {
