@@ -122,11 +122,15 @@ void Set(benchmark::State& state, const PrimitiveTable* t) {
     CountPixels(state, size);
 }
 
-void AllocFree(benchmark::State& state, const PrimitiveTable* t) {
+// An image of the size and its release, for pixels of 1, 2 or 4 bytes.
+void AllocFree(benchmark::State& state, const PrimitiveTable* t, int32_t pixelBytes) {
     const ImgSize size = SizeOf(state);
     for (auto _ : state) {
         int32_t step = 0;
-        int16_t* image = t->alloc16(size.width, size.height, &step);
+        void* image =
+            pixelBytes == 1   ? static_cast<void*>(t->alloc8(size.width, size.height, &step))
+            : pixelBytes == 2 ? static_cast<void*>(t->alloc16(size.width, size.height, &step))
+                              : static_cast<void*>(t->alloc32(size.width, size.height, &step));
         benchmark::DoNotOptimize(image);
         t->free(image);
     }
@@ -172,7 +176,9 @@ void RegisterPrimitiveBenchmarks() {
     RegisterBuilds("CompareConst16", Compare);
     RegisterBuilds("And8", And);
     RegisterBuilds("Set16", Set);
-    RegisterBuilds("Alloc16Free", AllocFree);
+    RegisterBuilds("Alloc8Free", AllocFree, 1);
+    RegisterBuilds("Alloc16Free", AllocFree, 2);
+    RegisterBuilds("Alloc32Free", AllocFree, 4);
     benchmark::RegisterBenchmark("Copy16/memcpy", Copy<int16_t>)->Apply(EngineSizes);
     benchmark::RegisterBenchmark("Copy8/memcpy", Copy<uint8_t>)->Apply(EngineSizes);
 }
