@@ -80,8 +80,10 @@ bool C_Engine::BuildStage(Stage stage) {
         case Stage::VerticalEdges:
             return m_verticalEdges.Init(m_planeWidth, m_planeHeight);
         case Stage::HeadlightTracker:
-        case Stage::VehicleTracker:
+            return m_headlights.Init(m_halfWidth, m_halfHeight);
         case Stage::StopDetector:
+            return m_stopDetector.Init(m_halfWidth, m_halfHeight);
+        case Stage::VehicleTracker:
         case Stage::LaneReporter:
             return true;  // not part of the engine yet: holds nothing
     }
@@ -109,8 +111,14 @@ void C_Engine::FreeStage(Stage stage) {
             m_vertStrong = m_vertWeak = m_vertMoving = nullptr;
             break;
         case Stage::HeadlightTracker:
-        case Stage::VehicleTracker:
+            m_headlights.Free();
+            m_lights = {};
+            break;
         case Stage::StopDetector:
+            m_stopDetector.Free();
+            m_stops = nullptr;
+            break;
+        case Stage::VehicleTracker:
         case Stage::LaneReporter:
             break;  // not part of the engine yet: holds nothing
     }
@@ -137,15 +145,23 @@ void C_Engine::ProcessPhaseA(const uint8_t* frame) {
     ++m_phaseACount;
     m_prjBuilder.Process(frame);
     m_prjBuilder.GetImages(m_prjImages);
+    RunHeadlights();
     RunEdgeRuns();
     RunMotionVoting();
     RunVerticalEdges();
+    RunStopDetector();
     for (auto& record : m_pending) {
         record = ORVEX_LaneResult{};
     }
     for (int32_t i = 0; i < m_calibration.lanes; ++i) {
         m_output[i] = m_pending[i];
     }
+}
+
+void C_Engine::RunHeadlights() {
+    m_headlightInput = {m_prjImages.halfC, m_prjImages.halfB};
+    m_headlights.Process(&m_headlightInput);
+    m_headlights.GetResults(&m_lights);
 }
 
 void C_Engine::RunEdgeRuns() {
@@ -173,6 +189,14 @@ void C_Engine::RunVerticalEdges() {
     m_vertStrong = m_verticalEdges.VertStrong();
     m_vertWeak = m_verticalEdges.VertWeak();
     m_vertMoving = m_verticalEdges.VertMoving();
+}
+
+// Runs on the detector-labelled lists of this call; the boxes stay valid until the next phase A.
+void C_Engine::RunStopDetector() {
+    m_stopDetector.SetInput(m_labelled);
+    m_stopDetector.UpdateCandidates();
+    m_stopDetector.UpdateRegions();
+    m_stopDetector.GetStops(&m_stops);
 }
 
 void C_Engine::ProcessPhaseB() {

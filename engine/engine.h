@@ -6,11 +6,13 @@
 #include "engine/calibration.h"
 #include "engine/edge_run_analyser.h"
 #include "engine/engine_stages.h"
+#include "engine/headlight_tracker.h"
 #include "engine/hmotion_voter.h"
 #include "engine/orvex64.h"
 #include "engine/prj_image.h"
 #include "engine/prj_image_builder.h"
 #include "engine/scene_geometry.h"
+#include "engine/stop_detector.h"
 #include "engine/vedge_analyser.h"
 
 class C_Engine {
@@ -44,19 +46,26 @@ public:
     const int32_t* VertStrong() const { return m_vertStrong; }
     const int32_t* VertWeak() const { return m_vertWeak; }
     const int32_t* VertMoving() const { return m_vertMoving; }
+    const LightPositions& Lights() const { return m_lights; }
+    const StopBoxList* Stops() const { return m_stops; }
 
 private:
     bool BuildStage(Stage stage);
     void FreeStage(Stage stage);
     void FreeStages(const StageList& list);
+    void RunHeadlights();
     void RunEdgeRuns();
     void RunMotionVoting();
     void RunVerticalEdges();
+    void RunStopDetector();
 
     C_SceneGeometry m_geometry;
     C_PrjImageBuilder m_prjBuilder;
     PrjImageParams m_prjParams = {};
     PrjImageSet m_prjImages = {};
+    C_HeadlightTracker m_headlights;
+    HeadlightInput m_headlightInput = {};
+    LightPositions m_lights = {};
     C_EdgeRunAnalyser m_edgeRuns;
     EdgeRunInput m_edgeRunInput = {};
     EdgeRunLists m_edgeRunLists = {};
@@ -68,7 +77,9 @@ private:
     C_HMotionVoter m_voter;
     VoterInput m_voterInput = {};
     LabelledRunLists m_labelled = {};
-    ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
+    C_StopDetector m_stopDetector;
+    const StopBoxList* m_stops = nullptr;  // boxes of the last phase A
+    ORVEX_LaneResult m_output[6] = {};     // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
     int32_t m_frameWidth = 0;

@@ -11,6 +11,7 @@
 #include "engine/primitives/cpu_features.h"
 #include "engine/primitives/image_primitives.h"
 #include "engine/primitives/primitive_table.h"
+#include "engine/primitives/processor_dispatch.h"
 #include "test_image.h"
 
 namespace {
@@ -32,10 +33,17 @@ const Build kOtherBuilds[] = {
      kCpuSse3 | kCpuSsse3 | kCpuSse41 | kCpuAvx | kCpuAvxUsable | kCpuAvx2Group},
 };
 
-// The builds this processor can run besides the class-0 build.
+// The dispatch stubs as a table: through them runs the build of the current class.
+const PrimitiveTable kDispatched = {
+    ImgAlloc8,         ImgAlloc16,        ImgAlloc32,     ImgFree,        ImgFilterRow16,
+    ImgFilterColumn16, ImgSobelX8To16,    ImgSobelY8To16, ImgAdd16Scaled, ImgSub16Scaled,
+    ImgAbs16,          ImgCompareConst16, ImgAnd8,        ImgSet16,
+};
+
+// The builds this processor can run besides the class-0 build, and the stubs.
 std::vector<Build> RunnableBuilds() {
     uint64_t mask = 0;
-    std::vector<Build> runnable;
+    std::vector<Build> runnable = {{"dispatched", &kDispatched, 0}};
     if (GetCpuFeatures(&mask) != ImgOk) {
         return runnable;
     }
@@ -53,8 +61,7 @@ class CrossBuild : public ::testing::Test {
 protected:
     void SetUp() override {
         m_builds = RunnableBuilds();
-        // This test machine runs every build; elsewhere the missing ones are skipped.
-        EXPECT_FALSE(m_builds.empty());
+        SelectProcessorClass();
     }
 
     int32_t Uniform(int32_t lo, int32_t hi) {
@@ -106,7 +113,7 @@ TEST_F(CrossBuild, LinearFilters) {
     for (int32_t trial = 0; trial < kTrials; ++trial) {
         const ImgSize size = RandomSize();
         const bool longKernel = OneIn(15);
-        const int32_t kernelSize = longKernel ? Uniform(257, 300) : Uniform(1, 9);
+        const int32_t kernelSize = longKernel ? Uniform(257, 300) : Uniform(1, 12);
         const int32_t anchor = Uniform(-2, kernelSize + 1);
         static constexpr int32_t kDivisors[] = {1, 1, 1, -1, 2, 3, 4, 5, 16, -7, 1000, 65536};
         int32_t divisor = kDivisors[Uniform(0, 11)];

@@ -2,6 +2,8 @@
 // that class's instruction-set flags and KERNEL_NS naming the build. Everything but the table has
 // internal linkage: a function shared between builds would let the linker keep one class's copy
 // for all of them.
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 
