@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Ratios of a primitives_bench JSON result: the dispatched build against its class-0 build,
 against OpenCV (time of OpenCV / time of ours: above 1 means ours is faster) and, for the
-element-wise routines, against a plain copy of the same image (time of ours / time of copy)."""
+element-wise routines, against a plain copy of the same image (time of ours / time of copy).
+Usage: primitives_bench --benchmark_repetitions=3 --benchmark_out=r.json; ratios.py r.json"""
 import json
 import sys
 
@@ -12,7 +13,10 @@ COPY_OF = {"Add16Scaled0": "Copy16", "Add16Scaled1": "Copy16", "Sub16Scaled0": "
 def main(path):
     times = {}
     for b in json.load(open(path))["benchmarks"]:
-        routine, impl, width, height = b["name"].split("/")[:4]
+        # With repetitions, only the medians count.
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        routine, impl, width, height = b["run_name"].split("/")[:4]
         times[(routine, impl, f"{width}x{height}")] = b["real_time"]
     routines = sorted({k[0] for k in times if k[1] == "dispatched"})
     sizes = []
