@@ -13,7 +13,6 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<int> g_heapCalls{0};
-std::atomic<int> g_workBuffers{0};
 
 void Count(std::atomic<int>& counter) {
     if (g_counting.load(std::memory_order_relaxed)) {
@@ -30,7 +29,6 @@ void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* p, size_t size);
 void* __real_aligned_alloc(size_t alignment, size_t size);
 int __real_posix_memalign(void** p, size_t alignment, size_t size);
-void* __real__Z16AllocInt32Bufferi(int32_t n);
 
 void* __wrap_malloc(size_t size) {
     Count(g_heapCalls);
@@ -51,12 +49,6 @@ void* __wrap_aligned_alloc(size_t alignment, size_t size) {
 int __wrap_posix_memalign(void** p, size_t alignment, size_t size) {
     Count(g_heapCalls);
     return __real_posix_memalign(p, alignment, size);
-}
-// The image primitives' per-call work buffers (the derivative filters' row rings); each is
-// released before its call returns.
-void* __wrap__Z16AllocInt32Bufferi(int32_t n) {
-    Count(g_workBuffers);
-    return __real__Z16AllocInt32Bufferi(n);
 }
 }
 
@@ -97,19 +89,13 @@ void operator delete[](void* p, size_t) noexcept {
 
 namespace {
 
-struct HeapUse {
-    int heapCalls;
-    int workBuffers;
-};
-
 template <typename Call>
-HeapUse Counted(Call call) {
+int HeapCallsDuring(Call call) {
     g_heapCalls = 0;
-    g_workBuffers = 0;
     g_counting = true;
     call();
     g_counting = false;
-    return {g_heapCalls.load(), g_workBuffers.load()};
+    return g_heapCalls.load();
 }
 
 TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
@@ -123,11 +109,12 @@ TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
             frame[i] = static_cast<uint8_t>(i * 7);
         }
         ORVEX_LaneResult out[6];
-        for (int call = 0; call < 8; ++call) {
-            const HeapUse use =
-                Counted([&] { EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), 0); });
-            // Only the primitives' own per-call work buffers touch the heap.
-            EXPECT_EQ(use.heapCalls, use.workBuffers) << "lanes " << lanes << " call " << call;
+        // Past the first background (256 calls) and through the stages' periodic work.
+        for (int call = 0; call < 320; ++call) {
+            frame[call] ^= 0x55;
+            const int heapCalls = HeapCallsDuring(
+                [&] { EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), 0); });
+            ASSERT_EQ(heapCalls, 0) << "lanes " << lanes << " call " << call;
         }
         ORVEX_Destroy(handle);
     }
@@ -135,11 +122,11 @@ TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
 
 TEST(ProcessFrameHeapUse, TheCountersSeeTheEngineAllocate) {
     int32_t handle = 0;
-    const HeapUse create = Counted([&] { ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK); });
-    EXPECT_GT(create.heapCalls, 0);
+    const int create = HeapCallsDuring([&] { ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK); });
+    EXPECT_GT(create, 0);
     const ORVEX_InitParams params = SampleInitParams(2);
-    const HeapUse init = Counted([&] { ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK); });
-    EXPECT_GT(init.heapCalls, 10);  // the lean table and the frame preparation's images
+    const int init = HeapCallsDuring([&] { ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK); });
+    EXPECT_GT(init, 10);  // the lean table and the frame preparation's images
     ORVEX_Destroy(handle);
 }
 

@@ -51,7 +51,9 @@ int32_t Reference(const SobelCase& c, const TestImage<uint8_t>& src, int32_t x, 
 
 TEST(DerivativeFilters, MatchTheFullMasksOnRandomImages) {
     std::mt19937 random(11);
-    for (const ImgSize size : {ImgSize{1, 1}, ImgSize{5, 3}, ImgSize{67, 9}, ImgSize{130, 4}}) {
+    // The widest sizes take the row ring from the heap instead of the stack.
+    for (const ImgSize size : {ImgSize{1, 1}, ImgSize{5, 3}, ImgSize{67, 9}, ImgSize{130, 4},
+                               ImgSize{700, 3}, ImgSize{900, 2}}) {
         for (const SobelCase& c : kCases) {
             auto src = TestImage<uint8_t>::Packed(size, 2, 3);
             auto dst = TestImage<int16_t>::Packed(size, 1, 4);
