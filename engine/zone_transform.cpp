@@ -131,7 +131,8 @@ bool BuildZoneTransform(const ZoneLayout& layout, const double imagePoints[8],
         }
     }
 
-    const double columnsPerMetre = lanes * layout.columnsPerLane / roadWidth;
+    // In double: a lane count from a file can be large enough to overflow 32 bits.
+    const double columnsPerMetre = double(lanes) * layout.columnsPerLane / roadWidth;
     for (int c = 0; c < 3; ++c) {
         A[3 + c] *= layout.rowsPerMetre;
         A[c] *= columnsPerMetre;

@@ -1,0 +1,39 @@
+// The records that data/sample.xml holds, and the file's location.
+#pragma once
+
+#include <string>
+
+#include "engine/affixment.h"
+
+inline std::string SampleFileName() {
+    return std::string(WIZARD_FILE_TEST_DATA) + "/sample.xml";
+}
+
+inline AffixmentScene SampleScene() {
+    AffixmentScene scene{};
+    scene.lanes = 3;
+    const uint32_t directions[6] = {0, 1, 1, 0, 0, 0};
+    const uint32_t widths[6] = {33, 33, 34, 7, 7, 4294967295u};
+    for (int i = 0; i < 6; ++i) {
+        scene.direction[i] = directions[i];
+        scene.laneWidth[i] = widths[i];
+    }
+    scene.image[0] = {120, 560}, scene.image[1] = {610, 555};
+    scene.image[2] = {400, 200}, scene.image[3] = {-32768, 32767};
+    scene.earth[0] = {-1250, 0}, scene.earth[1] = {350, 0};
+    scene.earth[2] = {350, 4000}, scene.earth[3] = {-1250, 4000};
+    scene.leftRoadEdge[0] = {100, 570}, scene.leftRoadEdge[1] = {300, 100};
+    scene.rightRoadEdge[0] = {700, 570}, scene.rightRoadEdge[1] = {420, 100};
+    return scene;
+}
+
+inline AffixmentCamera SampleCamera() {
+    AffixmentCamera camera{};
+    camera.effectivePixelsWidth = 752;
+    camera.effectivePixelsHeight = 582;
+    camera.cellWidth = 8.6;
+    camera.cellHeight = -1e-7;
+    camera.focus = 12.3456789;
+    camera.cameraHeight = 6.5;
+    return camera;
+}
