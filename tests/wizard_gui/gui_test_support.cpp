@@ -113,6 +113,27 @@ void WhenModalShown(std::function<void(QWidget& modal)> script) {
     poll->start();
 }
 
+ModalScripts::ModalScripts(std::vector<Script> scripts) : scripts_(std::move(scripts)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal->property("scripted").toBool()) {
+            return;
+        }
+        modal->setProperty("scripted", true);
+        const size_t index = static_cast<size_t>(shown_++);
+        if (index >= scripts_.size()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+            return;
+        }
+        Settle();
+        scripts_[index](*modal);
+    });
+    timer_.start();
+}
+
 void Settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

@@ -47,6 +47,20 @@ private:
 // modal widget.
 void WhenModalShown(std::function<void(QWidget& modal)> script);
 
+// Runs the scripts one after another, each on the next modal window that shows; a modal
+// window beyond the scripts is rejected so that a test cannot hang on it.
+class ModalScripts {
+public:
+    using Script = std::function<void(QWidget& modal)>;
+    explicit ModalScripts(std::vector<Script> scripts);
+    int Shown() const { return shown_; }
+
+private:
+    QTimer timer_;
+    std::vector<Script> scripts_;
+    int shown_ = 0;
+};
+
 // Processes pending events, posted wizard buttons among them.
 void Settle();
 

@@ -21,7 +21,15 @@ protected:
 };
 
 QString QtFilterOf(const FileFilter& filter) {
-    QStringList patterns = QString::fromUtf8(filter.patterns).split(u';', Qt::SkipEmptyParts);
+    QStringList patterns;
+    for (const QString& pattern :
+         QString::fromUtf8(filter.patterns).split(u';', Qt::SkipEmptyParts)) {
+        // Names match whatever their case, as on the desktops these files come from.
+        patterns << pattern;
+        if (pattern.toUpper() != pattern) {
+            patterns << pattern.toUpper();
+        }
+    }
     // The description is shown; the patterns behind it are what Qt matches.
     return QString::fromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(u' ') +
            u')';
