@@ -9,17 +9,22 @@ TipWindow::TipWindow(QWidget* owner, const QString& text, int maxTextWidth)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setAutoFillBackground(true);
-    setPalette(QPalette(QColor(255, 255, 225)));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(255, 255, 225));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     label_->setTextFormat(Qt::PlainText);
     label_->setText(plain);
     label_->setWordWrap(true);
+    label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label_->setMargin(3);
     label_->setMaximumWidth(maxTextWidth);
     label_->setMouseTracking(true);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);
 }
 
