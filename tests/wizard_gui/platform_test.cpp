@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <set>
+#include <string>
 
 #include "gui_test_support.h"
 #include "wizard/platform/drawing_context.h"
 #include "wizard/platform/modal_dialog.h"
 #include "wizard/platform/wizard_sheet.h"
+#include "wizard/resources.h"
 
 namespace {
 
@@ -251,6 +254,55 @@ TEST_F(PlatformGuiTest, TheSheetAsksThePageAndHonoursItsAnswers) {
         {1, N::WizBack},   {0, N::SetActive}, {0, N::WizNext}, {1, N::SetActive},
         {1, N::Help},      {1, N::WizFinish}};
     EXPECT_EQ(g_notified, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlatformGuiTest, EveryWizardTemplateBuildsWithDistinctIds) {
+    for (const DialogTemplate* dialogTemplate :
+         {&kDialog102, &kDialog103, &kDialog104, &kDialog105}) {
+        SCOPED_TRACE(dialogTemplate->id);
+        DialogWindow dialog(*dialogTemplate, nullptr, nullptr);
+        std::set<int> ids;
+        for (const ControlTemplate& control : dialogTemplate->controls) {
+            if (control.id == kNoControlId) {
+                continue;
+            }
+            EXPECT_TRUE(ids.insert(control.id).second) << control.id;
+            ASSERT_NE(dialog.Item(control.id), nullptr) << control.id;
+            EXPECT_EQ(dialog.ItemRect(control.id).topLeft(),
+                      QPoint(DialogUnitsToPixelsX(control.x), DialogUnitsToPixelsY(control.y)));
+        }
+        SaveScreenshot(dialog, "template_" + std::to_string(dialogTemplate->id));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bitmap, TwentyFourBitPixelsKeepTheirPaddedRowsAndColourOrder) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            image.setPixel(x, y, qRgb(10 * x + 1, 20 * y + 2, 3));
+        }
+    }
+    const Bitmap bitmap(image);
+    ASSERT_EQ(Bitmap::Stride24(3), 12);
+    const std::vector<uint8_t> pixels = bitmap.CopyPixels24();
+    ASSERT_EQ(pixels.size(), 24u);
+    EXPECT_EQ(pixels[12 + 3 * 2 + 0], 3);   // blue of (2, 1)
+    EXPECT_EQ(pixels[12 + 3 * 2 + 1], 22);  // green
+    EXPECT_EQ(pixels[12 + 3 * 2 + 2], 21);  // red
+    EXPECT_EQ(Bitmap::FromPixels24(pixels.data(), 3, 2).Image(), bitmap.Image());
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_TRUE(bitmap.GetSize(width, height));
+    EXPECT_EQ(width, 3);
+    EXPECT_FALSE(Bitmap().GetSize(width, height));
 }
 
 }  // namespace

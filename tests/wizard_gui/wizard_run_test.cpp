@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -233,9 +234,14 @@ TEST(WizardRunWithoutApplication, MakesAndEndsItsOwnApplication) {
     const QByteArray bytes = EncodePicture(TestPicture(), "png");
     AffixmentScene scene = PatternScene();
     AffixmentCamera camera = PatternCamera();
+    // Qt takes the process locale from the environment; the host's own must survive the run.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_STREQ(std::setlocale(LC_ALL, "C"), "C");
     EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
+    unsetenv("LC_ALL");
     EXPECT_TRUE(shown);
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST(WizardRunWithoutApplication, AnswersZeroWithoutADisplay) {
