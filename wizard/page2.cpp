@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "wizard/help_tip.h"
