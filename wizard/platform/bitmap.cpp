@@ -71,12 +71,18 @@ Bitmap DecodeBitmapFromMemory(const void* bytes, uint32_t count) {
     if (!buffer.open(QIODevice::ReadOnly)) {
         return Bitmap();
     }
-    QImageReader::setAllocationLimit(kDecodeLimitMiB);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return Bitmap();
+    {
+        // The limit is process-wide: a host's own setting is put back after the read.
+        const int hostLimit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(kDecodeLimitMiB);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        const bool read = reader.read(&image);
+        QImageReader::setAllocationLimit(hostLimit);
+        if (!read || image.isNull()) {
+            return Bitmap();
+        }
     }
     // Premultiplying composes each pixel over black; the alpha byte is then made opaque in
     // place so that a huge picture is not held twice.

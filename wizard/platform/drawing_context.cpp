@@ -38,21 +38,9 @@ void DrawingContext::SelectPen(const Pen& pen) {
     painter_->setPen(qpen);
 }
 
-void DrawingContext::SelectNullPen() {
-    if (painter_) {
-        painter_->setPen(Qt::NoPen);
-    }
-}
-
 void DrawingContext::SelectBrush(const Brush& brush) {
     if (painter_) {
         painter_->setBrush(QColor(brush.colour));
-    }
-}
-
-void DrawingContext::SelectNullBrush() {
-    if (painter_) {
-        painter_->setBrush(Qt::NoBrush);
     }
 }
 
@@ -65,12 +53,6 @@ void DrawingContext::SetTransparentBackground(bool transparent) {
 void DrawingContext::SetClipRect(int left, int top, int right, int bottom) {
     if (painter_) {
         painter_->setClipRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    }
-}
-
-void DrawingContext::ClearClip() {
-    if (painter_) {
-        painter_->setClipping(false);
     }
 }
 

@@ -51,14 +51,11 @@ public:
     explicit operator bool() const { return painter_ != nullptr; }
 
     void SelectPen(const Pen& pen);
-    void SelectNullPen();
     void SelectBrush(const Brush& brush);
-    void SelectNullBrush();
     // Dotted pens leave their gaps unpainted when transparent, else fill them with white.
     void SetTransparentBackground(bool transparent);
     // Drawing is limited to the pixels left <= x < right, top <= y < bottom.
     void SetClipRect(int left, int top, int right, int bottom);
-    void ClearClip();
 
     // Shapes cover the pixels left <= x < right, top <= y < bottom, outlined with the pen and
     // filled with the brush.

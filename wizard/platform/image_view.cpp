@@ -6,17 +6,7 @@
 namespace {
 
 uint32_t KeyFlagsOf(const QMouseEvent* event) {
-    uint32_t flags = 0;
-    if (event->buttons() & Qt::LeftButton) {
-        flags |= MK_LBUTTON;
-    }
-    if (event->modifiers() & Qt::ShiftModifier) {
-        flags |= MK_SHIFT;
-    }
-    if (event->modifiers() & Qt::ControlModifier) {
-        flags |= MK_CONTROL;
-    }
-    return flags;
+    return (event->modifiers() & Qt::ShiftModifier) ? uint32_t{MK_SHIFT} : 0u;
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 #include "wizard/platform/drawing_context.h"
 
 enum KeyFlags : uint32_t {
-    MK_LBUTTON = 0x0001,
     MK_SHIFT = 0x0004,
-    MK_CONTROL = 0x0008,
 };
 
 struct ViewMessage {
