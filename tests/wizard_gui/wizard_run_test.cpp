@@ -214,6 +214,22 @@ TEST_F(WizardRunTest, RefusesASecondRunWhileOneIsOpen) {
     EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
 }
 
+TEST_F(WizardRunTest, TheSheetBelongsToTheOwnerWindowOnlyDuringTheRun) {
+    QWidget owner;
+    owner.show();
+    QWidget* parent = nullptr;
+    WhenModalShown([&parent](QWidget& sheet) {
+        parent = sheet.parentWidget();
+        ClickButton(sheet, "cancel");
+    });
+    const QByteArray bytes = EncodePicture(TestPicture(), "png");
+    AffixmentScene scene = PatternScene();
+    AffixmentCamera camera = PatternCamera();
+    EXPECT_EQ(SCN_Show(&owner, bytes.constData(), bytes.size(), &scene, &camera), 0);
+    EXPECT_EQ(parent, &owner);
+    EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
+}
+
 // Without an application of the host's, the run makes its own and ends it before returning.
 std::function<void()> g_onApplicationStart;
 
