@@ -56,7 +56,6 @@ int RunWizard(void* owner, const void* imageBytes, uint32_t byteCount, Affixment
         sheetResult = sheet.Run();
         CloseHelpTip();
     }
-    g_imageBitmap = Bitmap();
     // Only Finish counts: any other end of the sheet leaves the caller's records alone.
     if (sheetResult != WizardSheet::kFinished) {
         return 0;
@@ -81,6 +80,7 @@ extern "C" int SCN_Show(void* owner, const void* imageBytes, uint32_t byteCount,
     if (!guard.Owned()) {
         return 0;
     }
+    // The picture is released on every way out; the page objects keep the rest.
     try {
         const int result = RunWizard(owner, imageBytes, byteCount, scene, camera);
         g_imageBitmap = Bitmap();
