@@ -1,0 +1,210 @@
+// The calibration tool from the operator's side: its three file dialogs, the wizard between
+// them and the file it leaves behind.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <cstring>
+
+#include "gui_test_support.h"
+#include "tool/calibration_tool.h"
+#include "wizard/scenecal64.h"
+
+namespace {
+
+QFileDialog& AsFileDialog(QWidget& modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(&modal);
+    EXPECT_NE(dialog, nullptr);
+    return *dialog;
+}
+
+ModalScripts::Script Choose(const QString& path) {
+    return [path](QWidget& modal) {
+        QFileDialog& dialog = AsFileDialog(modal);
+        // Typed into the name field, as an operator would.
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+void Cancel(QWidget& modal) {
+    static_cast<QDialog&>(modal).reject();
+}
+
+void PressSheetButton(QWidget& sheet, const char* name) {
+    Settle();
+    QTest::mouseClick(sheet.findChild<QPushButton*>(name), Qt::LeftButton);
+}
+
+// Marks a two-lane zone on the work-zone page and passes it.
+void MarkZoneAndFinish(QWidget& sheet) {
+    QWidget* view = sheet.findChild<QWidget*>("1018");
+    for (const QPoint point :
+         {QPoint(100, 250), QPoint(150, 40), QPoint(350, 260), QPoint(250, 40)}) {
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
+    }
+    QTest::keyClick(sheet.findChild<QComboBox*>("1012"), Qt::Key_Down);
+    PressSheetButton(sheet, "next");
+}
+
+class CalibrationToolTest : public GuiTest {
+protected:
+    QString PathOf(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    QString Write(const char* name, const QByteArray& bytes) {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QString Picture() { return Write("road.png", EncodePicture(TestPicture(), "png")); }
+    bool Load(const QString& path, AffixmentScene& scene, AffixmentCamera& camera) {
+        return SCN_LoadFromFileW(path.toStdWString().c_str(), &scene, &camera) == 1;
+    }
+    QStringList Results() const { return QDir(dir_.path()).entryList({"*.xml", "*.XML"}); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(CalibrationToolTest, CancellingThePictureEndsAtOnce) {
+    ModalScripts scripts({Cancel});
+    EXPECT_EQ(RunCalibrationTool(), 0);
+    EXPECT_EQ(scripts.Shown(), 1);
+}
+
+TEST_F(CalibrationToolTest, ANewCalibrationIsSavedUnderTheChosenNameWithXmlAppended) {
+    QPoint pictureDialogAt;
+    QPoint centredAt;
+    QString resultFilter;
+    ModalScripts scripts({
+        [&](QWidget& modal) {
+            QFileDialog& dialog = AsFileDialog(modal);
+            const QSize screen = dialog.screen()->geometry().size();
+            const QSize frame = dialog.frameGeometry().size();
+            pictureDialogAt = dialog.frameGeometry().topLeft();
+            centredAt = QPoint((screen.width() - frame.width()) / 2,
+                               (screen.height() - frame.height()) / 2);
+            SaveScreenshot(dialog, "picture_dialog");
+            Choose(Picture())(modal);
+        },
+        Cancel,  // no starting file: a new calibration from zeros
+        MarkZoneAndFinish,
+        [&](QWidget& modal) {
+            resultFilter = AsFileDialog(modal).selectedNameFilter();
+            Choose(PathOf("calib"))(modal);
+        },
+    });
+    EXPECT_EQ(RunCalibrationTool(), 0);
+    EXPECT_EQ(scripts.Shown(), 4);
+    EXPECT_EQ(pictureDialogAt, centredAt);
+    EXPECT_TRUE(resultFilter.startsWith("XML Files (*.xml)"));
+    EXPECT_EQ(Results(), QStringList{"calib.xml"});
+
+    AffixmentScene scene{};
+    AffixmentCamera camera{};
+    ASSERT_TRUE(Load(PathOf("calib.xml"), scene, camera));
+    EXPECT_EQ(scene.lanes, 2u);
+    EXPECT_EQ(scene.leftRoadEdge[0].x, 100);
+    EXPECT_EQ(scene.rightRoadEdge[1].x, 250);
+    const AffixmentCamera zeros{};
+    EXPECT_EQ(std::memcmp(&camera, &zeros, sizeof camera), 0);
+}
+
+TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsReplaced) {
+    AffixmentScene start{};
+    start.lanes = 3;
+    start.direction[1] = 1;
+    start.leftRoadEdge[0] = {100, 250};
+    start.leftRoadEdge[1] = {150, 40};
+    start.rightRoadEdge[0] = {350, 260};
+    start.rightRoadEdge[1] = {250, 40};
+    start.laneWidth[0] = 30;
+    start.laneWidth[1] = 30;
+    start.laneWidth[2] = 40;
+    const AffixmentCamera camera{752, 582, 6.5, 6.25, 8.0, 7.5};
+    const QString startPath = PathOf("start.xml");
+    ASSERT_EQ(SCN_SaveToFileW(startPath.toStdWString().c_str(), &start, &camera), 1);
+    Write("out.XML", "an older result");
+
+    bool nextOffered = false;
+    QString lanesShown;
+    ModalScripts scripts({
+        Choose(Picture()),
+        Choose(startPath),
+        [&](QWidget& sheet) {
+            Settle();
+            nextOffered = sheet.findChild<QPushButton*>("next")->isEnabled();
+            lanesShown = sheet.findChild<QComboBox*>("1012")->currentText();
+            PressSheetButton(sheet, "next");
+        },
+        Choose(PathOf("out.XML")),
+    });
+    EXPECT_EQ(RunCalibrationTool(), 0);
+    EXPECT_EQ(scripts.Shown(), 4);
+    EXPECT_TRUE(nextOffered);
+    EXPECT_EQ(lanesShown, "3");
+
+    AffixmentScene scene{};
+    AffixmentCamera result{};
+    ASSERT_TRUE(Load(PathOf("out.XML"), scene, result));
+    EXPECT_EQ(std::memcmp(&scene, &start, sizeof scene), 0);
+    EXPECT_EQ(std::memcmp(&result, &camera, sizeof camera), 0);
+    EXPECT_FALSE(QFile::exists(PathOf("out.XML.xml")));
+}
+
+TEST_F(CalibrationToolTest, CancellingTheWizardOrTheResultSavesNothing) {
+    {
+        ModalScripts scripts({Choose(Picture()), Cancel, Cancel});
+        EXPECT_EQ(RunCalibrationTool(), 0);
+        EXPECT_EQ(scripts.Shown(), 3);
+    }
+    {
+        ModalScripts scripts({Choose(Picture()), Cancel, MarkZoneAndFinish, Cancel});
+        EXPECT_EQ(RunCalibrationTool(), 0);
+        EXPECT_EQ(scripts.Shown(), 4);
+    }
+    EXPECT_TRUE(Results().isEmpty());
+}
+
+TEST_F(CalibrationToolTest, AnEmptyPictureShowsNoWizardAndAHugeOneIsUnreadable) {
+    {
+        ModalScripts scripts({Choose(Write("empty.png", QByteArray())), Cancel});
+        EXPECT_EQ(RunCalibrationTool(), 0);
+        EXPECT_EQ(scripts.Shown(), 2);
+    }
+    // 4 GiB of holes: the byte count cannot carry it, so it is never read.
+    QFile huge(PathOf("huge.png"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64{1} << 32));
+    huge.close();
+    {
+        ModalScripts scripts({Choose(huge.fileName())});
+        EXPECT_EQ(RunCalibrationTool(), 0);
+        EXPECT_EQ(scripts.Shown(), 1);
+    }
+}
+
+TEST(ResultFileName, AppendsXmlUnlessTheNameAlreadyEndsSo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"calib", "calib.xml"},
+        {"calib.XML", "calib.XML"},
+        {".xml", ".xml.xml"},
+        {"a.xm", "a.xm.xml"},
+        {"a.xml", "a.xml"},
+        {"/tmp/r.Xml", "/tmp/r.Xml"},
+        {"calib.xml.txt", "calib.xml.txt.xml"},
+    };
+    for (const auto& [chosen, stored] : cases) {
+        EXPECT_EQ(ResultFileName(QString::fromUtf8(chosen)), QString::fromUtf8(stored)) << chosen;
+    }
+}
+
+}  // namespace

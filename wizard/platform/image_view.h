@@ -1,0 +1,56 @@
+// The image view of a page: a frame whose paint, mouse and leave events go to the page's view
+// procedure, with client positions and the key flags of the click.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "wizard/platform/drawing_context.h"
+
+enum KeyFlags : uint32_t {
+    MK_SHIFT = 0x0004,
+};
+
+struct ViewMessage {
+    enum Kind { Paint, MouseMove, LeftButtonDown, LeftButtonUp, MouseLeave } kind;
+    int x = 0;  // client position
+    int y = 0;
+    uint32_t keyFlags = 0;
+};
+
+class ImageView : public QWidget {
+public:
+    using ViewProc = std::function<void(const ViewMessage&)>;
+
+    explicit ImageView(QWidget* parent);
+
+    // Replaces the view's own handling of its messages.
+    void SetViewProc(ViewProc proc) { proc_ = std::move(proc); }
+    // What the page drew last, in client pixels.
+    const QImage& Surface() const { return surface_; }
+    // A context over the view's surface; what is drawn shows on screen once control returns
+    // to the event loop.
+    DrawingContext GetDC();
+    // Paints the view again through the page's procedure.
+    void Redraw() { update(); }
+    // Asks for one MouseLeave message when the cursor next leaves the view.
+    void TrackMouseLeave() { trackingLeave_ = true; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void Deliver(const ViewMessage& message);
+
+    ViewProc proc_;
+    QImage surface_;
+    bool painting_ = false;
+    bool trackingLeave_ = false;
+};
