@@ -127,6 +127,8 @@ TEST(BuildCalibration, DegenerateScenesFail) {
             std::swap(s.rightRoadEdge[0], s.rightRoadEdge[1]);
         },
         [](AffixmentScene& s) { std::swap(s.leftRoadEdge[0], s.leftRoadEdge[1]); },
+        // Reference points in crossed order: two of them would lie behind the camera.
+        [](AffixmentScene& s) { std::swap(s.image[2], s.image[3]); },
     };
     for (size_t i = 0; i < std::size(mutations); ++i) {
         ORVEX_InitParams params = SampleInitParams(2);
