@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/zone_transform.h"
@@ -30,6 +31,23 @@ bool RoundToInt32(double v, int32_t& out) {
     return true;
 }
 
+// Ground points in front of the camera all map with denominators of one sign. A plane whose
+// corners do not is no top view of the road: it runs back past the camera, as it does when the
+// road edges are given upper end first.
+bool PlaneLiesInFrontOfTheCamera(const double B[9], int32_t lanes) {
+    const double lastColumn = double(lanes) * kEnginePlaneLayout.columnsPerLane;
+    const double lastRow = kEnginePlaneLayout.rowCount - 1;
+    int positive = 0, negative = 0;
+    for (const double c : {0.0, lastColumn}) {
+        for (const double r : {0.0, lastRow}) {
+            const double d = B[6] * c + B[7] * r + B[8];
+            positive += d > 0;
+            negative += d < 0;
+        }
+    }
+    return positive == 4 || negative == 4;
+}
+
 }  // namespace
 
 bool ComputePlaneTransform(const double imagePoints[8], const double groundPoints[8],
@@ -38,7 +56,8 @@ bool ComputePlaneTransform(const double imagePoints[8], const double groundPoint
                            double* metresPerColumn, double* metresPerRow) {
     ZoneTransform zone;
     if (!BuildZoneTransform(kEnginePlaneLayout, imagePoints, groundPoints, leftEdge, rightEdge,
-                            frameWidth, frameHeight, lanes, zone)) {
+                            frameWidth, frameHeight, lanes, zone) ||
+        !PlaneLiesInFrontOfTheCamera(zone.B, lanes)) {
         return false;
     }
     for (int i = 0; i < 9; ++i) {

@@ -1,4 +1,8 @@
 // The lookup table of the frame preparation: every projective division is done here, once.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 #include "engine/primitives/image_primitives.h"
 #include "engine/prj_image_builder.h"
 
@@ -24,6 +28,27 @@ bool ToFixedPoint(float b, int64_t& out) {
     return true;
 }
 
+// B is projective, so every multiple of it is the same map. The fixed point expects denominators
+// of order 1 (a matrix with b8 = 1); a small multiple of B (a picture horizon near the picture's
+// top-left pixel makes one) would leave them a few significant bits. Returns the power of two
+// that brings the plane's largest denominator into [1, 2); 0 when it is 1 or more already. Scaling
+// by a power of two is exact.
+int DenominatorExponent(const float B[9], int32_t planeWidth, int32_t planeHeight) {
+    double largest = 0;
+    for (const int32_t c : {0, planeWidth - 1}) {
+        for (const int32_t r : {0, planeHeight - 1}) {
+            largest =
+                std::max(largest, std::fabs(double(B[6]) * c + double(B[7]) * r + double(B[8])));
+        }
+    }
+    if (!(largest > 0 && largest < 1)) {
+        return 0;
+    }
+    int exponent = 0;
+    std::frexp(largest, &exponent);  // largest lies in [2^(exponent - 1), 2^exponent)
+    return 1 - exponent;
+}
+
 }  // namespace
 
 bool C_PrjImageBuilder::BuildLut() {
@@ -41,9 +66,10 @@ bool C_PrjImageBuilder::BuildLut() {
 }
 
 bool C_PrjImageBuilder::FillLut() {
+    const int exponent = DenominatorExponent(m_params.B, m_lut.planeWidth, m_lut.planeHeight);
     int64_t F[9];
     for (int i = 0; i < 9; ++i) {
-        if (!ToFixedPoint(m_params.B[i], F[i])) {
+        if (!ToFixedPoint(std::ldexp(m_params.B[i], exponent), F[i])) {
             return false;
         }
     }

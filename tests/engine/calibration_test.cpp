@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "sample_scene.h"
 
@@ -121,6 +122,13 @@ TEST(BuildCalibration, DegenerateScenesFail) {
             s.rightRoadEdge[0] = s.leftRoadEdge[0];
             s.rightRoadEdge[1] = s.leftRoadEdge[1];
         },
+        [](AffixmentScene& s) {  // upper ends first: the zone would run back past the camera
+            std::swap(s.leftRoadEdge[0], s.leftRoadEdge[1]);
+            std::swap(s.rightRoadEdge[0], s.rightRoadEdge[1]);
+        },
+        [](AffixmentScene& s) { std::swap(s.leftRoadEdge[0], s.leftRoadEdge[1]); },
+        // Reference points in crossed order: two of them would lie behind the camera.
+        [](AffixmentScene& s) { std::swap(s.image[2], s.image[3]); },
     };
     for (size_t i = 0; i < std::size(mutations); ++i) {
         ORVEX_InitParams params = SampleInitParams(2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/prj_image_builder.h"
@@ -91,6 +92,35 @@ TEST(PrjLookupTable, WideFramesAndFarPlanesNeverWrapIntoThePicture) {
     Lut zero(640, 480, {1, 0, 0, 0, 1, 0, 1, 0, 0});
     EXPECT_EQ(zero.At(0, 0), 0);
     EXPECT_EQ(zero.At(1, 5), 0 + 640 * 4);  // (1, 5) / (1 + 2^-20), rounded down
+}
+
+// B is projective: any multiple of it is the same map. A small multiple (a picture horizon near
+// the picture's top-left pixel gives one) must not cost the fixed point its precision.
+TEST(PrjLookupTable, EveryMultipleOfAMatrixSamplesWhereItMaps) {
+    constexpr int32_t W = 640, H = 480;
+    const double map[9] = {4, 1, 100, 0, 2, 20, 0.0003, 0.004, 1};
+    for (const double scale : {1.0, 1.0 / 64, 1e-3, 3e-5}) {
+        float B[9];
+        for (int i = 0; i < 9; ++i) {
+            B[i] = static_cast<float>(map[i] * scale);
+        }
+        Lut lut(W, H, {B[0], B[1], B[2], B[3], B[4], B[5], B[6], B[7], B[8]});
+        int wrong = 0;
+        for (int32_t r = 0; r < kPH; ++r) {
+            for (int32_t c = 0; c < kPW; ++c) {
+                const double d = double(B[6]) * c + double(B[7]) * r + double(B[8]);
+                const double X = (double(B[0]) * c + double(B[1]) * r + double(B[2])) / d;
+                const double Y = (double(B[3]) * c + double(B[4]) * r + double(B[5])) / d;
+                if (X < 1 || Y < 1 || X >= W - 1 || Y >= H - 1) {
+                    continue;  // a rounding may take it out of the picture
+                }
+                const int32_t entry = lut.At(c, r);
+                wrong += std::abs(entry % W - std::floor(X)) > 1 ||
+                         std::abs(entry / W - std::floor(Y)) > 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+    }
 }
 
 TEST(PrjLookupTable, MatrixWithoutAFixedPointFormFailsHoldingNothing) {

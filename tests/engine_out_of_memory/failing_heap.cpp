@@ -3,8 +3,33 @@
 #include <cstdlib>
 #include <new>
 
+// Every heap block of the engine comes from malloc: the link wraps malloc and free (so the image
+// allocators' blocks count too), and operator new is replaced to use them.
 namespace {
 long g_allocationsUntilFailure = -1;
+long g_liveBlocks = 0;
+}  // namespace
+
+extern "C" {
+void* __real_malloc(size_t size);
+void __real_free(void* p);
+
+void* __wrap_malloc(size_t size) {
+    if (g_allocationsUntilFailure == 0) {
+        return nullptr;
+    }
+    if (g_allocationsUntilFailure > 0) {
+        --g_allocationsUntilFailure;
+    }
+    void* p = __real_malloc(size);
+    g_liveBlocks += p != nullptr;
+    return p;
+}
+
+void __wrap_free(void* p) {
+    g_liveBlocks -= p != nullptr;
+    __real_free(p);
+}
 }
 
 void FailAllocationAfter(long successes) {
@@ -15,22 +40,47 @@ void StopFailingAllocations() {
     g_allocationsUntilFailure = -1;
 }
 
+long LiveHeapBlocks() {
+    return g_liveBlocks;
+}
+
+namespace {
+
+// Out of line, so that the compiler does not pair an inlined new with its free.
+[[gnu::noinline]] void* Allocate(std::size_t size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+[[gnu::noinline]] void Release(void* p) noexcept {
+    std::free(p);
+}
+
+}  // namespace
+
 void* operator new(std::size_t size) {
-    if (g_allocationsUntilFailure == 0) {
-        throw std::bad_alloc();
-    }
-    if (g_allocationsUntilFailure > 0) {
-        --g_allocationsUntilFailure;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (void* p = Allocate(size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
 }
