@@ -46,7 +46,9 @@ bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth, i
 
     std::memset(m_presence, 0, sizeof m_presence);
     m_phaseACount = 0;
-    ClearResults();
+    // Records past the new lane count are copied out but never written again: a build with
+    // fewer lanes than the last one must not leave that build's results in them.
+    std::memset(m_output, 0, sizeof m_output);
     return true;
 }
 
