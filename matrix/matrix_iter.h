@@ -59,7 +59,8 @@ public:
     size_t columns() const { return lengths_[0]; }
     size_t blockRows() const { return lengths_[1]; }
 
-    MatrixIter begin() const { return at(0); }
+    // A block without columns starts at its end: advancing could never reach the next row.
+    MatrixIter begin() const { return at(lengths_[0] == 0 ? lengths_[1] : 0); }
     MatrixIter end() const { return at(lengths_[1]); }
     double& operator*() const { return element(i_, j_); }
     MatrixIter& operator++() {

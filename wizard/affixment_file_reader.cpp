@@ -14,9 +14,11 @@
 namespace {
 
 // Comments and processing instructions are kept as nodes so that an element whose first
-// child is one of them has no text value. pugixml expands only the predefined and numeric
-// character references: it never loads a DTD or an external entity.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// child is one of them has no text value. Text outside the root is kept as well, to be
+// refused. pugixml expands only the predefined and numeric character references: it never
+// loads a DTD or an external entity.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
 constexpr uint32_t TypeOf(AffixmentValueKind kind) {
     switch (kind) {
@@ -30,10 +32,14 @@ constexpr uint32_t TypeOf(AffixmentValueKind kind) {
     return 0;
 }
 
-// pugixml accepts several top-level elements; XML allows exactly one.
+// pugixml accepts several top-level elements and text beside them; XML allows exactly one
+// element and, outside it, nothing but comments, processing instructions and white space.
 bool HasOneDocumentElement(const pugi::xml_document& document) {
     int elements = 0;
     for (const pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            return false;
+        }
         elements += node.type() == pugi::node_element;
     }
     return elements == 1;

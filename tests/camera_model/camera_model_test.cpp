@@ -69,6 +69,21 @@ TEST(ProjectImagePointToGround, PointsOfOneRowLieOnOneGroundLineAtRollZero) {
     EXPECT_NEAR(left.x, -right.x, 1e-9);
 }
 
+// Aimed off the picture's centre, the camera still sees the road's direction vanish at the
+// given point: picture points on one line through it lie on one ground line along the road.
+TEST(ProjectImagePointToGround, LinesThroughTheVanishingPointRunAlongTheRoad) {
+    for (const Camera camera : {Camera{450, 80, 0}, Camera{150, 120, 0}}) {
+        SCOPED_TRACE(camera.vx);
+        for (const double towardsX : {0.0, 320.0, 639.0}) {
+            const Ground nearer = Project(camera, towardsX, 479);
+            const Ground farther =
+                Project(camera, (camera.vx + towardsX) / 2, (camera.vy + 479) / 2);
+            EXPECT_NEAR(nearer.x, farther.x, 1e-9);
+            EXPECT_GT(farther.y, nearer.y);
+        }
+    }
+}
+
 TEST(ProjectImagePointToGround, HorizonGivesNoGroundPointAndZeros) {
     // Level camera: the horizon is the middle row of the picture.
     const Camera level{319.5, 239.5, 0.0};

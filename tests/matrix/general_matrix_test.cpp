@@ -84,6 +84,19 @@ TEST(MGeneralMatrix, CopiesAssignsAndMoves) {
     EXPECT_EQ(target.row(2)[1], -6.0);
 }
 
+// A block without columns has no element to visit, however many rows it has.
+TEST(MGeneralMatrix, MatrixWithoutColumnsCopiesAndInvertsAsEmpty) {
+    const MGeneralMatrix empty(3, 0);
+    EXPECT_TRUE(empty.begin() == empty.end());
+    const MGeneralMatrix copy(empty);
+    EXPECT_EQ(copy.rows(), 3);
+    EXPECT_EQ(copy.cols(), 0);
+    const MGeneralMatrix inverse = empty.pseudoInverse();
+    EXPECT_EQ(inverse.rows(), 0);
+    EXPECT_EQ(inverse.cols(), 3);
+    EXPECT_EQ(MGeneralMatrix(0, 3).pseudoInverse().rows(), 3);
+}
+
 TEST(MGeneralMatrix, SubMatrixViewAndConstructionFromIt) {
     MGeneralMatrix a(1, 2, 3, 4, 5, 6, 7, 8, 9);
     const MatrixIter block = a.subMatrix(1, 2, 0, 1);
