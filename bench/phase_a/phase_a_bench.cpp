@@ -10,34 +10,16 @@
 #include "engine/calibration.h"
 #include "engine/engine.h"
 #include "engine/prj_image_builder.h"
+#include "sample_scene.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 
-// A straight road 10 m wide seen from above its centre line, 40 m of it between the points.
-ORVEX_InitParams WideRoad(uint32_t lanes) {
-    ORVEX_InitParams p{};
-    p.frameWidth = kWidth;
-    p.frameHeight = kHeight;
-    p.frameRate = 25;
-    p.scene.lanes = lanes;
-    const AffixmentPoint image[4] = {{210, 1035}, {1710, 1035}, {1110, 315}, {810, 315}};
-    const AffixmentPoint earth[4] = {{-500, 0}, {500, 0}, {500, 4000}, {-500, 4000}};
-    for (int i = 0; i < 4; ++i) {
-        p.scene.image[i] = image[i];
-        p.scene.earth[i] = earth[i];
-    }
-    p.scene.leftRoadEdge[0] = image[0];
-    p.scene.leftRoadEdge[1] = image[3];
-    p.scene.rightRoadEdge[0] = image[1];
-    p.scene.rightRoadEdge[1] = image[2];
-    return p;
-}
-
 EngineCalibration Calibrate(uint32_t lanes) {
     EngineCalibration calibration{};
-    if (BuildCalibration(WideRoad(lanes), calibration) != ORVEX_OK) {
+    if (BuildCalibration(SampleInitParamsForFrame(lanes, kWidth, kHeight), calibration) !=
+        ORVEX_OK) {
         std::abort();
     }
     return calibration;
