@@ -122,6 +122,22 @@ TEST_F(VoterTest, DetectorVoteReachesOneBandPastItsIntervalAndIsIndependentOfThe
     }
 }
 
+TEST_F(VoterTest, FirstExDetectorThatReachesTheRunDecidesTheBlockVote) {
+    // In strip 2, moving runs travel down the bands and motion runs up; both fronts reach band
+    // 12 together, so ex-detectors 0 (moving, direction 0) and 3 (motion, direction 1) both
+    // report it. Ex-detector 0 comes first: the block votes once, for label 1.
+    for (int32_t t = 0; t <= 9; ++t) {
+        ClearInput();
+        moving.List().Append(3 + t, {8, 11, 0});
+        motion.List().Append(21 - t, {8, 11, 0});
+        Step();
+    }
+    ASSERT_TRUE(voter.MotionBlock(2).Detector(0).Reaches(12));
+    ASSERT_TRUE(voter.MotionBlock(2).Detector(3).Reaches(12));
+    EXPECT_EQ(labelled.moving.Row(12)[0].label, 1);
+    EXPECT_EQ(labelled.motion.Row(12)[0].label, 1);
+}
+
 TEST_F(VoterTest, StrongRunsTakeTheirLabelFromTheStrongBlocksOnly) {
     for (int32_t band = 3; band <= 12; ++band) {
         ClearInput();

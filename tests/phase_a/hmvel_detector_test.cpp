@@ -126,14 +126,14 @@ TEST(HMVelDetector, EmptyCallClearsCellsAndTracks) {
     EXPECT_EQ(detector.IntervalCount(), 0);
 }
 
-// Drives cell k to state 3 with a front entering from behind: rows of its rear half, then of
-// its front half. Returns the track count after the second call.
-int32_t TracksStartedAtCell(int32_t direction, int32_t k) {
+// Drives cell k of cell size c to state 3 with a front entering from behind: rows of its rear
+// half, then of its front half. Returns the track count after the second call.
+int32_t TracksStartedAtCell(int32_t direction, int32_t k, int32_t c = 1) {
     C_HMVelDetector detector;
-    EXPECT_TRUE(detector.Init(1, kRows, direction));
+    EXPECT_TRUE(detector.Init(c, kRows, direction));
     Feed(detector, {});
-    Feed(detector, {direction == 0 ? k : k + 1});
-    Feed(detector, {direction == 0 ? k + 1 : k});
+    Feed(detector, RowsOf(direction == 0 ? k * c : (k + 1) * c, c));
+    Feed(detector, RowsOf(direction == 0 ? (k + 1) * c : k * c, c));
     return detector.TrackCount();
 }
 
@@ -145,6 +145,31 @@ TEST(HMVelDetector, NoTrackStartsInTheLastThreeCellsAhead) {
     for (int32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(TracksStartedAtCell(1, k), 0) << k;
     }
+    // Direction 0 compares the cell index with the band-row count, whatever the cell size, so
+    // larger cells start tracks up to their second-to-last cell; direction 1 counts cells.
+    EXPECT_EQ(TracksStartedAtCell(0, 10, 2), 1);
+    EXPECT_EQ(TracksStartedAtCell(0, 4, 4), 1);
+    EXPECT_EQ(TracksStartedAtCell(1, 3, 3), 1);
+    EXPECT_EQ(TracksStartedAtCell(1, 2, 3), 0);
+    EXPECT_EQ(TracksStartedAtCell(1, 2, 4), 0);
+}
+
+// A track that reaches the cell behind a younger track's cell while both cells are crossed
+// stays behind it: the younger track is kept on its cell and the older one cannot advance.
+TEST(HMVelDetector, TrackOnACrossedCellIsKeptBeforeAnotherCanAdvanceOntoIt) {
+    C_HMVelDetector detector;
+    ASSERT_TRUE(detector.Init(1, kRows, 0));
+    Feed(detector, {7});
+    Feed(detector, {2, 5});
+    Feed(detector, {3, 6, 7});  // cells 2 and 5 crossed: tracks start on both
+    Feed(detector, {4, 6});     // the first advances to cell 3, the second is kept on cell 5
+    ASSERT_EQ(detector.TrackCount(), 2);
+    Feed(detector, {2, 5, 6, 7});  // cells 4 and 5 crossed
+    ASSERT_EQ(detector.TrackCount(), 2);
+    EXPECT_EQ(detector.Tracks()[0].cell, 4);
+    EXPECT_EQ(detector.Tracks()[0].moves, 3);
+    EXPECT_EQ(detector.Tracks()[1].cell, 5);
+    EXPECT_EQ(detector.Tracks()[1].moves, 1);
 }
 
 TEST(HMVelDetector, NoTrackStartsBehindACellAlreadyCrossed) {

@@ -71,6 +71,29 @@ TEST_F(VEdgeTest, EdgeSeenInThirtyFramesOfABlockBecomesStaticUntilTheNextBlockEn
     }
 }
 
+TEST_F(VEdgeTest, EdgesOfEitherSignInThirtyFramesHideMovingEdges) {
+    // Column 5 of band 10 holds +300 in 15 frames of the block and -300 in 15 (29 for column
+    // 6): each polarity alone stays below 30 frames, their sum does not.
+    for (int32_t call = 0; call < C_VEdgeAnalyser::kBlockLength; ++call) {
+        for (int32_t row = 40; row < 44; ++row) {
+            cur[row * kW + 5] = call < 30 ? (call % 2 == 0 ? 300 : -300) : 0;
+            cur[row * kW + 6] = call < 29 ? (call % 2 == 0 ? 300 : -300) : 0;
+        }
+        Process();
+    }
+    // All four rows of both columns move by exactly 500 to 500.
+    for (int32_t row = 40; row < 44; ++row) {
+        cur[row * kW + 5] = 500;
+        cur[row * kW + 6] = 500;
+        cur[row * kW + 7] = 500;
+        prev[row * kW + 7] = 1;  // a change of 499 does not move
+    }
+    Process();
+    EXPECT_EQ(Moving(10, 5), 0);
+    EXPECT_EQ(Moving(10, 6), -1);
+    EXPECT_EQ(Moving(10, 7), 0);
+}
+
 TEST_F(VEdgeTest, StaticPolarityOnlyHidesEdgesOfItsOwnSign) {
     const int32_t p = 45 * kW + 20;  // band 11, column 20
     for (int32_t call = 0; call < C_VEdgeAnalyser::kBlockLength; ++call) {
