@@ -209,6 +209,33 @@ TEST_F(CrossBuild, ScaledArithmetic) {
     }
 }
 
+// A destination lying over a source a few pixels further on: each pixel reads the source as it
+// stands when that pixel is reached, in every build, whatever its vector width.
+TEST_F(CrossBuild, ScaledArithmeticIntoAShiftedSource) {
+    constexpr int32_t kMaxShift = 20;
+    for (int32_t trial = 0; trial < kTrials; ++trial) {
+        const ImgSize size = RandomSize();
+        const int32_t scale = OneIn(2) ? 0 : Uniform(-3, 3);
+        const int32_t shift = Uniform(1, kMaxShift);
+        const bool shiftFirst = OneIn(2);
+        auto other = RandomImage<int16_t>(size, 0);
+        auto dst = RandomImage<int16_t>(size, kMaxShift);
+        for (const bool subtract : {false, true}) {
+            ExpectSameAsGeneric(
+                dst,
+                [&](const PrimitiveTable& t, TestImage<int16_t>& d) {
+                    const auto routine = subtract ? t.sub16Scaled : t.add16Scaled;
+                    const int16_t* shifted = d.roi() - shift;
+                    return shiftFirst ? routine(shifted, d.step(), other.roi(), other.step(),
+                                                d.roi(), d.step(), size, scale)
+                                      : routine(other.roi(), other.step(), shifted, d.step(),
+                                                d.roi(), d.step(), size, scale);
+                },
+                (subtract ? "sub " : "add ") + Describe(size, scale, shift, shiftFirst));
+        }
+    }
+}
+
 TEST_F(CrossBuild, AbsoluteValueCompareAndFill) {
     for (int32_t trial = 0; trial < kTrials; ++trial) {
         const ImgSize size = RandomSize();
