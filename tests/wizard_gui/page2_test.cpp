@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
@@ -35,6 +36,12 @@ public:
     void Click(int x, int y, bool shift = false) {
         QTest::mouseClick(view_, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
                           QPoint(x, y));
+        Settle();
+    }
+    // Two quick presses through the window system, which makes the second a double click.
+    void DoubleClick(int x, int y) {
+        QTest::mouseDClick(sheet_.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           view_->mapTo(&sheet_, QPoint(x, y)));
         Settle();
     }
     void MoveTo(int x, int y) {
@@ -184,6 +191,21 @@ TEST_F(Page2Test, ShiftClickRemovesAWholeEdgeOnlyWhenNoEdgeIsHalfDrawn) {
                   page.Press("cancel");
               }),
               0);
+}
+
+TEST_F(Page2Test, TheSecondPressOfADoubleClickMarksNothing) {
+    EXPECT_EQ(Run([&](Page& page) {
+                  page.DoubleClick(100, 250);
+                  EXPECT_EQ(g_page2.pointCount, 1);
+                  page.Click(150, 40);
+                  page.DoubleClick(350, 260);
+                  page.Click(250, 40);
+                  EXPECT_EQ(g_page2.pointCount, 4);
+                  EXPECT_TRUE(page.NextEnabled());
+                  page.Press("cancel");
+              }),
+              0);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(Page2Test, RefusesAHorizontalEdgeWithItsMessage) {

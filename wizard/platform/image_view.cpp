@@ -77,6 +77,11 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     Deliver(ViewMessage{ViewMessage::LeftButtonUp, position.x(), position.y(), KeyFlagsOf(event)});
 }
 
+void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
+    // The second press of a double click arrives as this event instead of a press. The pages
+    // handle no double click, so a double click counts as one press, not two.
+}
+
 void ImageView::leaveEvent(QEvent*) {
     if (trackingLeave_) {
         trackingLeave_ = false;
