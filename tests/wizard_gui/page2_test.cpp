@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
@@ -206,6 +207,27 @@ TEST_F(Page2Test, TheSecondPressOfADoubleClickMarksNothing) {
               }),
               0);
     EXPECT_TRUE(Messages().empty());
+}
+
+// On a screen scaled by a fraction the view gets positions between its pixels: the pixel under
+// the cursor is the one whose square holds the position.
+TEST_F(Page2Test, APositionBetweenPixelsCountsAsThePixelUnderTheCursor) {
+    EXPECT_EQ(Run([&](Page& page) {
+                  QWidget* view = Control(page.Sheet(), 1018);
+                  const QPointF at(100.7, 250.6);
+                  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress}) {
+                      const Qt::MouseButton button =
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                      QMouseEvent event(type, at, view->mapToGlobal(at), button, button,
+                                        Qt::NoModifier);
+                      QApplication::sendEvent(view, &event);
+                  }
+                  Settle();
+                  EXPECT_EQ(page.Text(1128), QStringLiteral("100, 250"));
+                  EXPECT_EQ(g_page2.edgePoints[0], (EdgePoint{100, 250}));
+                  page.Press("cancel");
+              }),
+              0);
 }
 
 TEST_F(Page2Test, RefusesAHorizontalEdgeWithItsMessage) {
