@@ -56,7 +56,9 @@ int ReadImageFile(uint8_t** data, uint32_t* size) {
 }
 
 QString ResultFileName(const QString& chosen) {
-    if (chosen.size() < kResultExtension.size() + 1 ||
+    // The dialog answers with a whole path; the length rule is about the name typed in it.
+    const QString name = chosen.mid(chosen.lastIndexOf(u'/') + 1);
+    if (name.size() < kResultExtension.size() + 1 ||
         chosen.right(kResultExtension.size()).compare(kResultExtension, Qt::CaseInsensitive) != 0) {
         return chosen + kResultExtension;
     }

@@ -18,6 +18,6 @@ int ReadImageFile(uint8_t** data, uint32_t* size);
 // writer's result.
 int SaveAffixmentAs(const AffixmentScene* scene, const AffixmentCamera* camera);
 
-// The chosen name with ".xml" appended unless it already ends so (in any case) and is
-// longer than those four characters.
+// The chosen path with ".xml" appended unless it already ends so (in any case) and the file's
+// name is longer than those four characters.
 QString ResultFileName(const QString& chosen);

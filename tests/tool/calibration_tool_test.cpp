@@ -200,6 +200,8 @@ TEST(ResultFileName, AppendsXmlUnlessTheNameAlreadyEndsSo) {
         {"a.xm", "a.xm.xml"},
         {"a.xml", "a.xml"},
         {"/tmp/r.Xml", "/tmp/r.Xml"},
+        {"/tmp/.xml", "/tmp/.xml.xml"},  // the dialog answers with the folder before the name
+        {"/tmp/a.xm", "/tmp/a.xm.xml"},
         {"calib.xml.txt", "calib.xml.txt.xml"},
     };
     for (const auto& [chosen, stored] : cases) {

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include "gui_test_support.h"
@@ -61,6 +62,21 @@ TEST_F(HelpTipTest, OpensAtTheCursorAndClosesOnlyWhenTheMouseLeavesItsGrownRecta
     AffixmentCamera camera{};
     EXPECT_EQ(ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera), 0);
     EXPECT_EQ(g_helpTip.tipWindow, nullptr);
+}
+
+TEST_F(HelpTipTest, StaysWhollyOnTheScreenNearItsCorner) {
+    WhenModalShown([](QWidget& sheet) {
+        const QRect screen = sheet.screen()->availableGeometry();
+        QCursor::setPos(screen.right() - 10, screen.bottom() - 10);
+        PressHelp(sheet);
+        TipWindow* tip = g_helpTip.tipWindow;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(screen.contains(tip->frameGeometry())) << tip->x() << ", " << tip->y();
+        QTest::mouseClick(Control<QPushButton>(sheet, "cancel"), Qt::LeftButton);
+    });
+    AffixmentScene scene{};
+    AffixmentCamera camera{};
+    EXPECT_EQ(ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera), 0);
 }
 
 }  // namespace

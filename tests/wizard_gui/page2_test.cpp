@@ -3,8 +3,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
@@ -35,6 +37,12 @@ public:
     void Click(int x, int y, bool shift = false) {
         QTest::mouseClick(view_, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
                           QPoint(x, y));
+        Settle();
+    }
+    // Two quick presses through the window system, which makes the second a double click.
+    void DoubleClick(int x, int y) {
+        QTest::mouseDClick(sheet_.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           view_->mapTo(&sheet_, QPoint(x, y)));
         Settle();
     }
     void MoveTo(int x, int y) {
@@ -180,6 +188,42 @@ TEST_F(Page2Test, ShiftClickRemovesAWholeEdgeOnlyWhenNoEdgeIsHalfDrawn) {
                   EXPECT_TRUE(page.NextEnabled());
                   page.Click(350, 260, true);  // removing the right edge keeps the left one
                   EXPECT_EQ(g_page2.pointCount, 2);
+                  EXPECT_EQ(g_page2.edgePoints[0], (EdgePoint{100, 250}));
+                  page.Press("cancel");
+              }),
+              0);
+}
+
+TEST_F(Page2Test, TheSecondPressOfADoubleClickMarksNothing) {
+    EXPECT_EQ(Run([&](Page& page) {
+                  page.DoubleClick(100, 250);
+                  EXPECT_EQ(g_page2.pointCount, 1);
+                  page.Click(150, 40);
+                  page.DoubleClick(350, 260);
+                  page.Click(250, 40);
+                  EXPECT_EQ(g_page2.pointCount, 4);
+                  EXPECT_TRUE(page.NextEnabled());
+                  page.Press("cancel");
+              }),
+              0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// On a screen scaled by a fraction the view gets positions between its pixels: the pixel under
+// the cursor is the one whose square holds the position.
+TEST_F(Page2Test, APositionBetweenPixelsCountsAsThePixelUnderTheCursor) {
+    EXPECT_EQ(Run([&](Page& page) {
+                  QWidget* view = Control(page.Sheet(), 1018);
+                  const QPointF at(100.7, 250.6);
+                  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress}) {
+                      const Qt::MouseButton button =
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                      QMouseEvent event(type, at, view->mapToGlobal(at), button, button,
+                                        Qt::NoModifier);
+                      QApplication::sendEvent(view, &event);
+                  }
+                  Settle();
+                  EXPECT_EQ(page.Text(1128), QStringLiteral("100, 250"));
                   EXPECT_EQ(g_page2.edgePoints[0], (EdgePoint{100, 250}));
                   page.Press("cancel");
               }),

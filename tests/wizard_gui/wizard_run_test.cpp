@@ -275,6 +275,11 @@ TEST(WizardRunWithoutApplication, AnswersZeroWithoutADisplay) {
     AffixmentCamera camera = PatternCamera();
     EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    // A display that no server answers (a forwarding that has ended) is no display either.
+    setenv("DISPLAY", ":9999", 1);
+    EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    unsetenv("DISPLAY");
     for (int i = 0; i < 3; ++i) {
         if (saved[i]) {
             setenv(names[i], saved[i]->c_str(), 1);

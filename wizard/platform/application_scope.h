@@ -12,9 +12,9 @@ public:
     ApplicationScope(const ApplicationScope&) = delete;
     ApplicationScope& operator=(const ApplicationScope&) = delete;
 
-    // False when no window can be shown on this thread: no display to show it on (Qt would
-    // abort the process), a core-only application, or a thread other than the one of the
-    // host's application.
+    // False when no window can be shown on this thread: no display to show it on, or an X
+    // display whose server does not answer (Qt would abort the process on either), a
+    // core-only application, or a thread other than the one of the host's application.
     bool Ready() const { return ready_; }
 
 private:

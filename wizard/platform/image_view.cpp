@@ -2,11 +2,20 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <cmath>
 
 namespace {
 
 uint32_t KeyFlagsOf(const QMouseEvent* event) {
     return (event->modifiers() & Qt::ShiftModifier) ? uint32_t{MK_SHIFT} : 0u;
+}
+
+// The pixel whose square holds the position: scaled screens report positions between pixels,
+// and rounding them would name a neighbour of the pixel under the cursor.
+QPoint PixelOf(const QMouseEvent* event) {
+    const QPointF position = event->position();
+    return QPoint(static_cast<int>(std::floor(position.x())),
+                  static_cast<int>(std::floor(position.y())));
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ void ImageView::resizeEvent(QResizeEvent*) {
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     // Moves outside the view reach it only while a button is held (Qt's implicit grab); the
     // pages expect none of those.
-    const QPoint position = event->position().toPoint();
+    const QPoint position = PixelOf(event);
     if (!rect().contains(position)) {
         return;
     }
@@ -64,17 +73,22 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint position = event->position().toPoint();
+    const QPoint position = PixelOf(event);
     Deliver(
         ViewMessage{ViewMessage::LeftButtonDown, position.x(), position.y(), KeyFlagsOf(event)});
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
+    const QPoint position = PixelOf(event);
     if (event->button() != Qt::LeftButton || !rect().contains(position)) {
         return;
     }
     Deliver(ViewMessage{ViewMessage::LeftButtonUp, position.x(), position.y(), KeyFlagsOf(event)});
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
+    // The second press of a double click arrives as this event instead of a press. The pages
+    // handle no double click, so a double click counts as one press, not two.
 }
 
 void ImageView::leaveEvent(QEvent*) {

@@ -1,7 +1,10 @@
 #include "wizard/platform/tip_window.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TipWindow::TipWindow(QWidget* owner, const QString& text, int maxTextWidth)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -30,7 +33,14 @@ TipWindow::TipWindow(QWidget* owner, const QString& text, int maxTextWidth)
 
 void TipWindow::TrackAt(int screenX, int screenY) {
     adjustSize();
-    move(screenX, screenY);
+    // Near the screen's right or bottom edge the tip moves back so that all of its text shows.
+    QPoint at(screenX, screenY);
+    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - height())));
+    }
+    move(at);
     show();
     raise();
     grabMouse();

@@ -17,7 +17,8 @@ public:
     void* UserData() const { return userData_; }
     QString Text() const { return label_->text(); }
 
-    // Shows the tip with its top-left corner at a screen position and captures the mouse.
+    // Shows the tip with its top-left corner at a screen position, moved back as far as it
+    // must to stay on the screen, and captures the mouse.
     void TrackAt(int screenX, int screenY);
     void ReleaseCapture() { releaseMouse(); }
 
