@@ -3,6 +3,7 @@
 // the destination region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -233,6 +234,26 @@ TEST_F(CrossBuild, ScaledArithmeticIntoAShiftedSource) {
                 },
                 (subtract ? "sub " : "add ") + Describe(size, scale, shift, shiftFirst));
         }
+    }
+}
+
+// A mask written a few bytes ahead of its own source row (and within it) overwrites pixels
+// before they are read: every build must see them in the same order.
+TEST_F(CrossBuild, CompareIntoItsOwnSourceAhead) {
+    constexpr int32_t kMaxShiftBytes = 40;
+    for (int32_t trial = 0; trial < kTrials; ++trial) {
+        const ImgSize size = RandomSize();
+        const int32_t shiftBytes = Uniform(1, std::min(kMaxShiftBytes, size.width));
+        const auto op = static_cast<ImgCompareOp>(Uniform(0, 4));
+        const auto value = static_cast<int16_t>(Uniform(-32768, 32767));
+        auto image = RandomImage<int16_t>(size, 1);
+        ExpectSameAsGeneric(
+            image,
+            [&](const PrimitiveTable& t, TestImage<int16_t>& d) {
+                auto* mask = reinterpret_cast<uint8_t*>(d.roi()) + shiftBytes;
+                return t.compareConst16(d.roi(), d.step(), value, mask, d.step(), size, op);
+            },
+            "compare into its source " + Describe(size, op, value, shiftBytes));
     }
 }
 
