@@ -4,13 +4,15 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/span_overlap.h"
+
 namespace {
 
 constexpr int32_t kMinRunLength = 8;
 constexpr int32_t kRowsPerBand = 4;
 
 bool Overlaps(const BandRun& run, int32_t start, int32_t end) {
-    return std::min(run.end, end) - std::max(run.start, start) + 1 > 0;
+    return Overlap(run.start, run.end, start, end) > 0;
 }
 
 // Columns from the first to the last run of one band row that overlap [start, end]; false when

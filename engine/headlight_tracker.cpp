@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/primitives/image_primitives.h"
+#include "engine/span_overlap.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ constexpr int32_t kMinLampDistance = 11;
 constexpr int32_t kMaxLampDistance = 15;
 constexpr int32_t kFirstNearBand = 19;
 constexpr int32_t kLastStartBand = 18;
-
-int32_t Overlap(int32_t s0, int32_t e0, int32_t s1, int32_t e1) {
-    return std::min(e0, e1) - std::max(s0, s1) + 1;
-}
 
 int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/span_overlap.h"
+
 namespace {
 
 constexpr int32_t kFirstCandidateBand = 4;
@@ -14,10 +16,6 @@ constexpr int32_t kRegionWidening = 10;
 constexpr int32_t kRegionLifetime = 300;
 constexpr int32_t kColumnFactor = 2;  // plane columns per half-grid column
 constexpr int32_t kRowFactor = 8;     // plane rows per band
-
-int32_t Overlap(int32_t s0, int32_t e0, int32_t s1, int32_t e1) {
-    return std::min(e0, e1) - std::max(s0, s1) + 1;
-}
 
 // A gap of at most 7 columns still counts as near.
 bool Near(const BandRun& run, int32_t x0, int32_t x1) {
