@@ -30,6 +30,11 @@ protected:
         Fill(moving.List(), movingRuns);
         Fill(motion.List(), {});
         Fill(strong.List(), strongRuns);
+        return RunOnLists();
+    }
+
+    // One call of the detector on the lists as they stand.
+    const StopBoxList& RunOnLists() {
         detector.SetInput(LabelledRunLists{moving.List(), motion.List(), strong.List()});
         detector.UpdateCandidates();
         detector.UpdateRegions();
@@ -234,12 +239,7 @@ TEST_F(StopDetectorTest, AtMostTenNewRegionsAreReportedInOneCall) {
             strong.List().Append(10, run);
             strong.List().Append(11, BandRun{run.start, run.end, 0});
         }
-        detector.SetInput(LabelledRunLists{moving.List(), motion.List(), strong.List()});
-        detector.UpdateCandidates();
-        detector.UpdateRegions();
-        const StopBoxList* boxes = nullptr;
-        detector.GetStops(&boxes);
-        return *boxes;
+        return RunOnLists();
     };
     frame(true);
     frame(false);  // creates the twelve candidates
