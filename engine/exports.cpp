@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "engine/engine_registry.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/zone_transform.h"  // Multiply3x3, MapThroughMatrix
+#include "engine/calibration/zone_transform.h"  // Multiply3x3, MapThroughMatrix
 
 // The plane has lanes x 100 columns across the road and 288 rows, 12 per metre; column 0 lies
 // on the left edge and row 287 at the zone start nearest the camera. A maps picture pixels to

@@ -1,5 +1,5 @@
-// One phase A call on a 1920 x 1080 frame for 1, 3 and 6 lanes, beside the cost of merely
-// reading the frame bytes that the plane samples.
+// One phase A call on a 1920 x 1080 frame for 1, 3 and 6 lanes, its frame preparation alone, and
+// the cost of merely reading the frame bytes that the plane samples.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
-#include "engine/prj_image_builder.h"
+#include "engine/frame/prj_image_builder.h"
 #include "sample_scene.h"
 
 namespace {
@@ -48,6 +48,25 @@ void PhaseA(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lanes * 64 * 192);
 }
 
+// Frame preparation alone: resampling, derivatives, half-grid sums and background.
+void FramePreparation(benchmark::State& state) {
+    const auto lanes = static_cast<uint32_t>(state.range(0));
+    const EngineCalibration calibration = Calibrate(lanes);
+    C_PrjImageBuilder builder;
+    PrjImageParams params{kWidth, kHeight, int32_t(lanes) * 64, 192, {}};
+    std::copy(calibration.B, calibration.B + 9, params.B);
+    if (!builder.Init(params)) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const std::vector<uint8_t> frame = Frame();
+    for (auto _ : state) {
+        builder.Process(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * lanes * 64 * 192);
+}
+
 // The floor under the resampling: one table read and one frame read per plane pixel.
 void ReadSampledBytes(benchmark::State& state) {
     const auto lanes = static_cast<uint32_t>(state.range(0));
@@ -74,4 +93,5 @@ void ReadSampledBytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PhaseA)->Arg(1)->Arg(3)->Arg(6);
+BENCHMARK(FramePreparation)->Arg(1)->Arg(3)->Arg(6);
 BENCHMARK(ReadSampledBytes)->Arg(1)->Arg(3)->Arg(6);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/headlight_tracker.h"
-#include "engine/stop_detector.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/phase_a/headlight_tracker.h"
+#include "engine/phase_a/stop_detector.h"
 
 namespace {
 

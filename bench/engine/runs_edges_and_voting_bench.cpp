@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/edge_run_analyser.h"
-#include "engine/hmotion_voter.h"
-#include "engine/vedge_analyser.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/phase_a/edge_run_analyser.h"
+#include "engine/phase_a/hmotion_voter.h"
+#include "engine/phase_a/vedge_analyser.h"
 
 namespace {
 

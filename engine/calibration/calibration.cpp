@@ -1,11 +1,11 @@
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 
-#include "engine/zone_transform.h"
+#include "engine/calibration/zone_transform.h"
 
 namespace {
 

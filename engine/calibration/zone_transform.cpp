@@ -1,9 +1,9 @@
-#include "engine/zone_transform.h"
+#include "engine/calibration/zone_transform.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "engine/calibration_solver.h"
+#include "engine/calibration/calibration_solver.h"
 
 namespace {
 

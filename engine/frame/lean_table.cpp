@@ -1,4 +1,4 @@
-#include "engine/lean_table.h"
+#include "engine/frame/lean_table.h"
 
 void FillLeanTable(const C_SceneGeometry& geometry, int32_t* table, int32_t width, int32_t bands) {
     // Products first, then the division, then 0.5, truncated toward zero: the vanishing point's

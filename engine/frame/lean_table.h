@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/scene_geometry.h"
+#include "engine/frame/scene_geometry.h"
 
 // Fills width x bands entries, band by band, from the geometry's vertical vanishing point.
 // Expects width <= planeWidth and bands <= planeHeight, as the engine's half grid is.

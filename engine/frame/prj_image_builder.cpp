@@ -1,4 +1,4 @@
-#include "engine/prj_image_builder.h"
+#include "engine/frame/prj_image_builder.h"
 
 #include <cstring>
 

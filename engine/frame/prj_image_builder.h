@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/prj_image.h"
+#include "engine/frame/prj_image.h"
 
 // Per plane pixel, the index x + W * y of the picture pixel it samples, or 0 when that pixel
 // lies outside the picture (the top-left pixel itself is therefore never sampled).

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "engine/primitives/image_primitives.h"
-#include "engine/prj_image_builder.h"
+#include "engine/frame/prj_image_builder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "engine/scene_geometry.h"
+#include "engine/frame/scene_geometry.h"
 
 #include <new>
 
-#include "engine/calibration_solver.h"
-#include "engine/lean_table.h"
+#include "engine/calibration/calibration_solver.h"
+#include "engine/frame/lean_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/edge_run_analyser.h"
+#include "engine/phase_a/edge_run_analyser.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <new>
 
-#include "engine/span_overlap.h"
+#include "engine/phase_a/span_overlap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/band_runs.h"
+#include "engine/phase_a/band_runs.h"
 #include "engine/primitives/image_primitives.h"
 
 // Half-grid images of one analysed frame (a x 96, packed rows). The work images are lent by the

@@ -1,11 +1,11 @@
-#include "engine/headlight_tracker.h"
+#include "engine/phase_a/headlight_tracker.h"
 
 #include <algorithm>
 #include <climits>
 #include <new>
 
 #include "engine/primitives/image_primitives.h"
-#include "engine/span_overlap.h"
+#include "engine/phase_a/span_overlap.h"
 
 namespace {
 

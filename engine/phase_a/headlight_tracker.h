@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/headlight_positions.h"
+#include "engine/phase_a/headlight_positions.h"
 
 struct HeadlightInput {
     const int16_t* halfC;  // horizontal-edge image of the half grid, packed rows

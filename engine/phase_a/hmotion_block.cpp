@@ -1,4 +1,4 @@
-#include "engine/hmotion_block.h"
+#include "engine/phase_a/hmotion_block.h"
 
 bool C_HMotionBlockEx::Init(int32_t firstColumn, int32_t lastColumn, int32_t rows) {
     Clear();

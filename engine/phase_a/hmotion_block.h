@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/hmvel_ex_detector.h"
+#include "engine/phase_a/hmvel_ex_detector.h"
 
 class C_HMotionBlockEx {
 public:

@@ -1,4 +1,4 @@
-#include "engine/hmotion_voter.h"
+#include "engine/phase_a/hmotion_voter.h"
 
 #include <algorithm>
 #include <new>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/hmotion_block.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/phase_a/hmotion_block.h"
 
 // The current lists of the edge-run analysis that the voting reads; the labels of `moving` are
 // written in place.

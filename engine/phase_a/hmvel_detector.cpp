@@ -1,4 +1,4 @@
-#include "engine/hmvel_detector.h"
+#include "engine/phase_a/hmvel_detector.h"
 
 #include <new>
 

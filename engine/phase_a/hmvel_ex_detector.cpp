@@ -1,4 +1,4 @@
-#include "engine/hmvel_ex_detector.h"
+#include "engine/phase_a/hmvel_ex_detector.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/hmvel_detector.h"
+#include "engine/phase_a/hmvel_detector.h"
 
 struct MergedInterval {
     int32_t cellSize;

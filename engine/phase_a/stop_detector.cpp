@@ -1,9 +1,9 @@
-#include "engine/stop_detector.h"
+#include "engine/phase_a/stop_detector.h"
 
 #include <algorithm>
 #include <new>
 
-#include "engine/span_overlap.h"
+#include "engine/phase_a/span_overlap.h"
 
 namespace {
 

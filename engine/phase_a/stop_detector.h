@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/stop_detector_boxes.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/phase_a/stop_detector_boxes.h"
 
 // A labelled moving run that halted over a strong edge of its own travel direction.
 struct StopCandidate {

@@ -1,4 +1,4 @@
-#include "engine/vedge_analyser.h"
+#include "engine/phase_a/vedge_analyser.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "engine/calibration_solver.h"
+#include "engine/calibration/calibration_solver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

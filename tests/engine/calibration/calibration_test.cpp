@@ -1,4 +1,4 @@
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "sample_scene.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/calibration.h"
-#include "engine/prj_image_builder.h"
+#include "engine/calibration/calibration.h"
+#include "engine/frame/prj_image_builder.h"
 #include "sample_scene.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What the frame preparation makes of a frame: the plane, its edges, the pairs and the background.
-#include "engine/prj_image_builder.h"
+#include "engine/frame/prj_image_builder.h"
 
 #include <gtest/gtest.h>
 

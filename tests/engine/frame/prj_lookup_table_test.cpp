@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/prj_image_builder.h"
+#include "engine/frame/prj_image_builder.h"
 
 namespace {
 

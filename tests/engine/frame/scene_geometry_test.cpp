@@ -1,4 +1,4 @@
-#include "engine/scene_geometry.h"
+#include "engine/frame/scene_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
-#include "engine/lean_table.h"
+#include "engine/frame/lean_table.h"
 #include "sample_scene.h"
 
 namespace {

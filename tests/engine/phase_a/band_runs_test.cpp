@@ -1,4 +1,4 @@
-#include "engine/band_runs.h"
+#include "engine/phase_a/band_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/edge_run_analyser.h"
+#include "engine/phase_a/edge_run_analyser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/band_runs.h"
+#include "engine/phase_a/band_runs.h"
 
 namespace {
 

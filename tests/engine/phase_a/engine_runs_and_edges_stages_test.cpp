@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/calibration.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "sample_scene.h"
 

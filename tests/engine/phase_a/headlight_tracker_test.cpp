@@ -1,4 +1,4 @@
-#include "engine/headlight_tracker.h"
+#include "engine/phase_a/headlight_tracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/hmotion_voter.h"
+#include "engine/phase_a/hmotion_voter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/band_runs.h"
+#include "engine/phase_a/band_runs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/hmvel_detector.h"
+#include "engine/phase_a/hmvel_detector.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/hmotion_block.h"
-#include "engine/hmvel_ex_detector.h"
+#include "engine/phase_a/hmotion_block.h"
+#include "engine/phase_a/hmvel_ex_detector.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // everything.
 #include "stage_allocation_failure.h"
 
-#include "engine/headlight_tracker.h"
-#include "engine/stop_detector.h"
+#include "engine/phase_a/headlight_tracker.h"
+#include "engine/phase_a/stop_detector.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/calibration.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "testing/render/road_scene_renderer.h"
 

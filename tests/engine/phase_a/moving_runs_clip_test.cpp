@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/band_runs.h"
-#include "engine/calibration.h"
+#include "engine/phase_a/band_runs.h"
+#include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "testing/render/road_scene_renderer.h"
 

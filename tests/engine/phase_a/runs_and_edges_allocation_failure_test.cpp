@@ -3,9 +3,9 @@
 // again.
 #include "stage_allocation_failure.h"
 
-#include "engine/edge_run_analyser.h"
-#include "engine/hmotion_voter.h"
-#include "engine/vedge_analyser.h"
+#include "engine/phase_a/edge_run_analyser.h"
+#include "engine/phase_a/hmotion_voter.h"
+#include "engine/phase_a/vedge_analyser.h"
 
 namespace {
 

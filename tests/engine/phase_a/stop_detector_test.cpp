@@ -1,4 +1,4 @@
-#include "engine/stop_detector.h"
+#include "engine/phase_a/stop_detector.h"
 
 #include <gtest/gtest.h>
 
