@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "engine/calibration/calibration.h"
-#include "engine/phase_a/edge_run_analyser.h"
 #include "engine/engine_stages.h"
-#include "engine/phase_a/headlight_tracker.h"
-#include "engine/phase_a/hmotion_voter.h"
-#include "engine/orvex64.h"
 #include "engine/frame/prj_image.h"
 #include "engine/frame/prj_image_builder.h"
 #include "engine/frame/scene_geometry.h"
+#include "engine/orvex64.h"
+#include "engine/phase_a/edge_run_analyser.h"
+#include "engine/phase_a/headlight_tracker.h"
+#include "engine/phase_a/hmotion_voter.h"
 #include "engine/phase_a/stop_detector.h"
 #include "engine/phase_a/vedge_analyser.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/primitives/image_primitives.h"
 #include "engine/frame/prj_image_builder.h"
+#include "engine/primitives/image_primitives.h"
 
 namespace {
 

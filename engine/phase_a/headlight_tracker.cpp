@@ -4,8 +4,8 @@
 #include <climits>
 #include <new>
 
-#include "engine/primitives/image_primitives.h"
 #include "engine/phase_a/span_overlap.h"
+#include "engine/primitives/image_primitives.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/phase_a/band_runs.h"
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "engine/phase_a/band_runs.h"
 #include "sample_scene.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/phase_a/band_runs.h"
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "engine/phase_a/band_runs.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
