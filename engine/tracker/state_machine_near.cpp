@@ -1,0 +1,3 @@
+#include "engine/tracker/vehicle_tracker.h"
+
+void C_VehicleTracker::StepTargetsNear() {}

@@ -1,0 +1,184 @@
+// The vehicle tracker, the analysis stage of phase B: it creates a target where a vehicle's
+// leading edge enters an entry zone, steps every target through its state machine, classifies
+// the targets that complete, and publishes the vehicles of the call, a presence flag per lane and
+// the stop presence per lane.
+//
+// Its state and steps are public: the steps work on shared lists and tables in a fixed order,
+// and the tests drive them one by one on hand-made input.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/tracker/node_list.h"
+#include "engine/tracker/shift_estimator.h"
+#include "engine/tracker/tracker_geometry.h"
+#include "engine/tracker/tracker_records.h"
+
+class C_VehicleTracker {
+public:
+    C_VehicleTracker() = default;
+    ~C_VehicleTracker() { Free(); }
+    C_VehicleTracker(const C_VehicleTracker&) = delete;
+    C_VehicleTracker& operator=(const C_VehicleTracker&) = delete;
+
+    // ---- Life and the per-call driver (vehicle_tracker.cpp) ----
+    bool Init(const TrackerParams& params);
+    void Free();
+    void Process(const TrackerInput* input);
+    // Phase B counts each call made with the input ready; saturates.
+    void CountReadyCall();
+    // Test hook: what nodes taken from the three pools hold before their creator sets them.
+    void SetTakenNodeFill(TakenNodeFill fill);
+
+    // ---- Events, presence and stop presence (target_events.cpp) ----
+    void GetEvents(VehicleEventList& list) const;
+    void GetStopPresence(LanePresence out[]);
+    void UpdatePresence();
+    bool IsWrongWay(const VehicleTarget& t) const;
+    bool IsNearLaneCentre(const VehicleTarget& t) const;
+
+    // ---- Classification (classification.cpp) ----
+    void ClassifyNear();
+    void ClassifyFar();
+    void TestTallNear(VehicleTarget& t) const;
+    int32_t ReleaseAndSubClassNear(VehicleTarget& t) const;
+    int32_t ReleaseAndSubClassFar(VehicleTarget& t) const;
+    int32_t SubClassNear(const VehicleTarget& t) const;
+    int32_t SubClassFar(const VehicleTarget& t) const;
+
+    // ---- Target creation (target_creation.cpp) ----
+    void StartTargetsNear();
+    void StartTargetsFar();
+    void CreateTargetNear(int32_t x0, int32_t x1, int32_t band, bool labelled);
+    void CreateTargetFar(int32_t x0, int32_t x1, int32_t band, bool labelled, bool fromMoving);
+    // Widens a candidate run [x0, x1] of band b by the motion runs over it.
+    void WidenByMotion(int32_t& x0, int32_t& x1, int32_t band) const;
+    bool CoveredNear(int32_t x0, int32_t x1) const;
+    bool CoveredFar(int32_t x0, int32_t x1) const;
+    bool BackwardMotionNear(int32_t left, int32_t right, int32_t bottom) const;
+    bool LightPairOverNear(const VehicleTarget& t) const;
+    bool WeakEvidenceOver(const VehicleTarget& t) const;
+    bool OppositeLabelNear(const VehicleTarget& t) const;
+    bool OppositeLabelFar(const VehicleTarget& t) const;
+    bool EarlyCovers(int32_t x0, int32_t x1) const;
+    bool ChainReachesLaneNear(const VehicleTarget& t) const;
+    bool ChainReachesLaneFar(const VehicleTarget& t) const;
+
+    // ---- Initial target box (initial_target_box.cpp) ----
+    void InitTargetNear(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
+                        int32_t band);
+    void InitTargetFar(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
+                       int32_t band);
+
+    // ---- State machines (state_machine_near.cpp, state_machine_far.cpp) ----
+    void StepTargetsNear();
+    void StepTargetsFar();
+
+    // ---- Early targets and suppression (early_targets.cpp) ----
+    void UpdateEarlyTargets();
+    void StartEarlyTargets();
+    void CreateEarlyTarget(int32_t x0, int32_t x1, int32_t band);
+    bool FollowEarlyTarget(VehicleTarget& t) const;
+    bool EarlyCoverAndWiden(int32_t x0, int32_t x1);
+    void SuppressNarrowTargets();
+
+    // ---- Shadow regions (shadow_regions.cpp) ----
+    void AddShadowNear(const VehicleTarget& t);
+    void AddShadowFar(const VehicleTarget& t);
+    void MarkOccludedNear(VehicleTarget& t) const;
+    void MarkOccludedFar(VehicleTarget& t) const;
+    bool ShadowHitsTarget(const ShadowRegion& s, const VehicleTarget& t) const;
+    void MoveShadowsNear();
+    void MoveShadowsFar();
+
+    // ---- Advance steps (advance_steps.cpp) ----
+    int32_t FirstBandBelow(const BandRunList& list, int32_t x0, int32_t x1, int32_t b0) const;
+    int32_t FirstBandAbove(const BandRunList& list, int32_t x0, int32_t x1, int32_t b0) const;
+    bool IsStanding(int32_t x0, int32_t x1, int32_t b0, int32_t b1) const;
+    bool AdvanceFrontNear(VehicleTarget& t);
+    bool AdvanceFrontFar(VehicleTarget& t);
+    bool AdvanceRearNear(VehicleTarget& t);
+    bool AdvanceRearFar(VehicleTarget& t);
+    bool MeasureGapNear(VehicleTarget& t) const;
+    bool MeasureGapFar(VehicleTarget& t) const;
+    bool LeaveStepNear(VehicleTarget& t) const;
+    bool LeaveStepFar(VehicleTarget& t) const;
+
+    // ---- Segments, closing, splitting and labels (target_segments.cpp) ----
+    void FindSplitSpanNear(VehicleTarget& t) const;
+    void FindSplitSpanFar(VehicleTarget& t) const;
+    void RecordLabelsNear(VehicleTarget& t) const;
+    void FindSegmentsNear(VehicleTarget& t) const;
+    void FindSegmentsFar(VehicleTarget& t) const;
+    void FindNextSegmentNear(VehicleTarget& t) const;
+    void FindNextSegmentFar(VehicleTarget& t) const;
+    bool CloseOrMergeNear(VehicleTarget& t) const;
+    bool CloseOrMergeFar(VehicleTarget& t) const;
+    void TrimSpanByMovingRuns(int32_t& x0, int32_t& x1, int32_t b0, int32_t b1) const;
+    bool WeakEdgesInAllBands(int32_t x0, int32_t x1, int32_t b0, int32_t b1) const;
+    bool TestWaitFar(const VehicleTarget& t) const;
+    void ExtendSpanNear(VehicleTarget& t) const;
+    void ExtendSpanFar(VehicleTarget& t) const;
+
+    // ---- Speed estimation (speed_estimation.cpp) ----
+    int32_t MeasureSpeedNear(VehicleTarget& t);
+    int32_t MeasureSpeedFar(VehicleTarget& t);
+    int32_t CoarseShiftFar(const VehicleTarget& t) const;
+    bool FindPrevMovingAbove(int32_t left, int32_t right, int32_t band0, int32_t& band) const;
+    bool FindPrevMovingBelow(int32_t left, int32_t right, int32_t band0, int32_t& band) const;
+    int32_t FindRowShiftSad(const uint16_t* cur, const uint16_t* prev, const ShiftBox& box,
+                            int32_t rowLength, int32_t direction) const;
+    double EstimateSubRowShift(const uint16_t* cur, const uint16_t* prev, const ShiftBox& box,
+                               int32_t rowLength, int32_t planeHeight, int32_t matchRow);
+    double BestTenthShift(const double* a, const double* b, int32_t count) const;
+    void RowProfiles(const uint16_t* image, double* out, const ShiftBox& box,
+                     int32_t rowLength) const;
+
+    // The lean table entry of a column in a band, and a lean walk over the current input's table.
+    int32_t Lean(int32_t band, int32_t column) const {
+        return input->leanTable[int64_t{band} * gridWidth + column];
+    }
+    LeanWalk Walk(Span span) const { return LeanWalk(input->leanTable, gridWidth, span); }
+
+    // ---- State ----
+    C_ShiftEstimator estimator;
+
+    // Limits, set by Init.
+    int32_t gridWidth = 0;
+    int32_t bandCount = 0;
+    int32_t planeWidth = 0;
+    int32_t planeHeight = 0;
+    int32_t columnScale = 0;
+    int32_t rowsPerBand = 0;
+    int32_t nearFirstBand = 0;
+    int32_t nearLastBand = 0;
+    int32_t zoneBands = 0;
+    int32_t farFirstBand = 0;
+    int32_t farLastBand = 0;
+    int32_t quarterBand = 0;
+    int32_t laneCount = 0;
+    int32_t laneColumns = 0;
+    int32_t narrowWidth = 0;
+    int32_t smallClassMax = 0;
+    int32_t growthLimit = 0;
+    int32_t tallClassMin = 0;
+    int32_t longClassMax = 0;
+    int32_t shortMax = 0;
+    int32_t shortMinCount = 0;
+    int32_t midClassLimit = 0;
+    int32_t vanClassLimit = 0;
+
+    // Lane tables and per-call state.
+    uint32_t laneDirection[kMaxLanes] = {};
+    int32_t laneLeft[kMaxLanes] = {};  // the lane table by shares, half-grid columns
+    int32_t laneRight[kMaxLanes] = {};
+    uint32_t readyCalls = 0;
+    int32_t presence[kMaxLanes] = {};
+    LanePresence lanePresence[kMaxLanes] = {};
+    TargetList targets;
+    TargetList earlyTargets;
+    ShadowList shadows;
+    const TrackerInput* input = nullptr;
+
+    TakenNodeFill takenNodeFill = TakenNodeFill::kBlank;
+};
