@@ -88,7 +88,8 @@ int SaveAffixmentAs(const AffixmentScene* scene, const AffixmentCamera* camera) 
         if (SCN_SaveToFileW(fileName.toStdWString().c_str(), scene, camera) != 0) {
             return 1;
         }
-        ShowMessageBox(nullptr, SaveFailureText(fileName, errno), QString::fromUtf8(kToolName));
+        const int reason = errno;
+        ShowMessageBox(nullptr, SaveFailureText(fileName, reason), QString::fromUtf8(kToolName));
     }
 }
 

@@ -139,7 +139,8 @@ bool SiblingFile::Link() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = NewName(target_);
-        // Through the descriptor's link in /proc, or where the caller may, the descriptor.
+        // Through the descriptor's entry in /proc, or the descriptor itself where the caller
+        // has the right to link it so.
         if (linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             (errno != EEXIST && linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)) {
             name_ = std::move(name);

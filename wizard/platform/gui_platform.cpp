@@ -18,8 +18,8 @@ namespace {
 constexpr char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
 
 // The platforms Qt tries, in its order: those that QT_QPA_PLATFORM lists (";" between
-// entries, ":" before an entry's arguments), else Wayland where the session names it and
-// then X.
+// entries, ":" before an entry's arguments), else Wayland when a Wayland display or session
+// is named, then X.
 QByteArrayList CandidatePlatforms() {
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     if (chosen.isEmpty()) {
@@ -82,9 +82,8 @@ QSet<QByteArray> InstalledPlatforms() {
 }
 
 // The display servers are asked through the client libraries that the platform plugins use;
-// without its library a plugin could not run either.
-
-// Qt's X platform ends the process when the server of DISPLAY does not answer.
+// without its library a plugin could not run either. Qt's X platform gives up when the server
+// of DISPLAY does not answer.
 bool XServerAnswers() {
     void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
@@ -107,6 +106,8 @@ bool XServerAnswers() {
     return answers;
 }
 
+// Qt's Wayland platform gives up when no compositor serves WAYLAND_DISPLAY (default
+// "wayland-0") in XDG_RUNTIME_DIR.
 bool WaylandCompositorAnswers() {
     // A socket handed down by the compositor can be taken only once: it is left to Qt.
     if (qEnvironmentVariableIsSet("WAYLAND_SOCKET")) {
