@@ -1,5 +1,7 @@
 #include "gui_test_support.h"
 
+#include <dlfcn.h>
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -79,6 +81,11 @@ char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 void GuiTest::SetUp() {
+    // Qt's image plugins are unloaded at exit, libjpeg with them, before the sanitizer build's
+    // leak check runs; the check then reads libjpeg's freed thread-local storage and can crash.
+    // Kept loaded, that storage stays valid.
+    static void* const jpeg = dlopen("libjpeg.so.62", RTLD_LAZY | RTLD_NODELETE);
+    static_cast<void>(jpeg);
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
 }
 
