@@ -36,19 +36,6 @@ bool AnyRunOver(const BandRunList& list, int32_t band, int32_t x0, int32_t x1) {
 
 }  // namespace
 
-int32_t C_VehicleTracker::ShareLaneOf(int32_t x0, int32_t x1) const {
-    int32_t best = 0;
-    int32_t bestOverlap = 0;
-    for (int32_t i = 0; i < laneCount; ++i) {
-        const int32_t o = Overlap(laneLeft[i], laneRight[i], x0, x1);
-        if (o > bestOverlap) {
-            best = i;
-            bestOverlap = o;
-        }
-    }
-    return best;
-}
-
 void C_VehicleTracker::InitTargetFields(VehicleTarget& t, int32_t direction, int32_t start,
                                         int32_t end) const {
     VehicleTarget* const next = t.next;
@@ -62,7 +49,7 @@ void C_VehicleTracker::InitTargetFields(VehicleTarget& t, int32_t direction, int
     t.direction = direction;
     t.state = kEntering;
     t.centreLane = Centre(start, end) / laneColumns;
-    t.shareLane = ShareLaneOf(start, end);
+    t.shareLane = ShareLaneOver(start, end);
 }
 
 void C_VehicleTracker::InitTargetNear(VehicleTarget& t, const BandRunList& moving, int32_t start,

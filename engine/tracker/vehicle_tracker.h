@@ -92,8 +92,6 @@ public:
                        int32_t band);
 
 private:
-    // The lane of the share table that overlaps [x0, x1] most, the first of equals; 0 for none.
-    int32_t ShareLaneOf(int32_t x0, int32_t x1) const;
     // Every field of a new target blank, then those that do not depend on its box.
     void InitTargetFields(VehicleTarget& t, int32_t direction, int32_t start, int32_t end) const;
 

@@ -86,13 +86,18 @@ TEST_P(NearTrimming, ReachesThreeBandsBeyondTheGrowth) {
 INSTANTIATE_TEST_SUITE_P(Bands, NearTrimming,
                          ::testing::Values(std::make_pair(14, 31), std::make_pair(13, 32)));
 
-TEST(InitTargetNear, AMovingRunVotedAwayDoesNotMoveTheTop) {
+// Columns 32..63 go away from the camera: a near target there is wrong-way; it is followed,
+// not reported, when a moving run over it was voted as going away.
+TEST(InitTargetNear, AMovingRunVotedAwayDoesNotMoveTheTopAndFollowsAWrongWayTarget) {
     TrackerFixture f;
     for (int32_t band = 18; band <= 21; ++band) {
-        TrackerFixture::AddRun(f.input.moving, band, 20, 30);
+        TrackerFixture::AddRun(f.input.moving, band, 40, 50);
     }
-    TrackerFixture::AddRun(f.input.moving, 17, 20, 30, 2);
-    EXPECT_EQ(NewNear(f, 20, 30, 22).segments[0].top, 18);
+    EXPECT_EQ(NewNear(f, 40, 50, 22).state, kEntering) << "wrong-way needs no evidence";
+    TrackerFixture::AddRun(f.input.moving, 17, 40, 50, 2);
+    const VehicleTarget& t = NewNear(f, 40, 50, 22);
+    EXPECT_EQ(t.segments[0].top, 18);
+    EXPECT_EQ(t.state, kFollowing);
 }
 
 // Lanes 1 and 2 (columns 32..95) go away from the camera.

@@ -138,6 +138,35 @@ TEST(StepTargetsNear, ATargetOnlyEverVotedAwayIsNeverReported) {
     EXPECT_EQ(growing.state, kFollowing);
 }
 
+// A target completing over lanes of the other direction only, with a moving run over it voted
+// that way, is followed instead; a far one keeps its shift.
+TEST(StateMachines, ACompletingWrongWayTargetWithAnOppositeVoteIsFollowed) {
+    TrackerFixture f;
+    VehicleTarget& near = PlaceTarget(f, {1, kWaiting, 40, 50, 19, 22});
+    near.waitCount = 5;
+    near.label1Seen = 1;
+    VehicleTarget& far = PlaceTarget(f, {0, kWaiting, 10, 20, 6, 9});
+    far.waitCount = 5;
+    far.shift = 7.3f;
+    Step(f);
+    EXPECT_EQ(near.state, kComplete);
+    EXPECT_EQ(far.state, kComplete);
+
+    TrackerFixture g;
+    TrackerFixture::AddRun(g.input.moving, 8, 40, 50, 2);
+    TrackerFixture::AddRun(g.input.moving, 8, 10, 20, 1);
+    VehicleTarget& nearVoted = PlaceTarget(g, {1, kWaiting, 40, 50, 19, 22});
+    nearVoted.waitCount = 5;
+    nearVoted.label1Seen = 1;
+    VehicleTarget& farVoted = PlaceTarget(g, {0, kWaiting, 10, 20, 6, 9});
+    farVoted.waitCount = 5;
+    farVoted.shift = 7.3f;
+    Step(g);
+    EXPECT_EQ(nearVoted.state, kFollowing);
+    EXPECT_EQ(farVoted.state, kFollowing);
+    EXPECT_EQ(farVoted.shift, 7.3f);
+}
+
 struct ShiftCase {
     float shift;
     int32_t coarse;
