@@ -133,6 +133,12 @@ public:
     double BestTenthShift(const double* a, const double* b, int32_t count) const;
     void RowProfiles(const uint16_t* image, double* out, const ShiftBox& box,
                      int32_t rowLength) const;
+    // Helpers of the measurements: the box columns over a target, a previous-frame run of a band
+    // matching a span, and the spline samples of a profile.
+    ShiftBox ShiftBoxColumns(const VehicleTarget& t) const;
+    bool PrevMovingMatches(int32_t left, int32_t right, int32_t band) const;
+    void Resample(const CubicSpline& spline, double* out, int32_t span) const;
+
 
     // The lean table entry of a column in a band, and a lean walk over the current input's table.
     int32_t Lean(int32_t band, int32_t column) const {
