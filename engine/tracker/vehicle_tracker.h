@@ -147,6 +147,15 @@ public:
     bool MeasureGapFar(VehicleTarget& t) const;
     bool LeaveStepNear(VehicleTarget& t) const;
     bool LeaveStepFar(VehicleTarget& t) const;
+    // Helpers of the advance steps: whole bands per call, the standing test of a step that found
+    // no run ahead (counting the calls), the sideways update of a front, a gap band.
+    enum class Standing { kNo, kYes, kTooLong };
+    int32_t BandsPerCall(const VehicleTarget& t) const;
+    Standing TestStanding(VehicleTarget& t, Span s) const;
+    bool SideUpdateNear(VehicleTarget& t, int32_t f, int32_t lim);
+    bool SideUpdateFar(VehicleTarget& t, int32_t f, int32_t lim);
+    bool GapBandHolds(const TargetSegment& seg, int32_t band) const;
+
     // ---- Segments, closing, splitting and labels (target_segments.cpp) ----
     void FindSplitSpanNear(VehicleTarget& t) const;
     void FindSplitSpanFar(VehicleTarget& t) const;
