@@ -29,7 +29,9 @@ constexpr const char* kUsage =
     "                                     lane (0: none); car,van,truck shares\n"
     "  stop stop_lanes                    start:duration,... seconds the stop lines hold\n"
     "                                     traffic; lanes they stand in (default all)\n"
-    "  vehicle                            lane,entry_time,speed_kmh,car|van|truck (repeatable)\n";
+    "  vehicle                            lane,entry_time,speed_kmh,car|van|truck[,against]\n"
+    "                                     (repeatable; 'against' drives against the lane's\n"
+    "                                     direction, and the truth gives its travel direction)\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "road_render: %s\n", message.c_str());

@@ -15,6 +15,7 @@ struct ExplicitVehicle {
     double entryTime;  // seconds at which it enters the view
     double speedKmh;
     VehicleType type;
+    bool against = false;  // drives against the lane's direction
 };
 
 struct StopPhase {

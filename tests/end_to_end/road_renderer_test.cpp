@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "programs.h"
 #include "rendered_clip.h"
+#include "testing/render/truth_csv.h"
 #include "testing/support/y4m_reader.h"
 #include "testing/support/y4m_writer.h"
 
@@ -85,6 +87,27 @@ TEST_P(TruthOfOneVehicle, MatchesWhereAndHowFastThePicturesShowIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TruthOfOneVehicle, ::testing::Values(0, 1));
+
+TEST(RoadRenderer, AVehicleAgainstItsLaneTravelsTheOtherWayAndTheTruthSaysSo) {
+    SceneConfig config = end_to_end::SmallScene(2);
+    config.meanGap = 0;
+    EXPECT_EQ(road_render::ApplySetting(config, "vehicle", "0,0.5,60,car,against"), "");
+    EXPECT_NE(road_render::ApplySetting(config, "vehicle", "0,0.5,60,car,backwards"), "");
+    ASSERT_EQ(config.vehicles.size(), 1u);
+    const auto r = end_to_end::Render(config);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Vehicles().size(), 1u);
+    const road_render::Vehicle& car = r->Vehicles()[0];
+    ASSERT_EQ(config.Direction(0), 1);
+    EXPECT_EQ(car.direction, 0);
+    EXPECT_GE(car.middleTime, 0);
+    EXPECT_NEAR(car.middleSpeedKmh, 60, 0.01);
+    ASSERT_GE(car.front.size(), 2u);
+    EXPECT_GT(car.front[1], car.front[0]) << "going away: its front moves along the road";
+    std::ostringstream truth;
+    road_render::WriteTruthCsv(truth, r->Vehicles());
+    EXPECT_NE(truth.str().find("\n1,0,0,car,"), std::string::npos) << truth.str();
+}
 
 TEST(RoadRenderer, AStopLineHoldsAQueueThatStandsStill) {
     SceneConfig config = end_to_end::SmallScene(1);
