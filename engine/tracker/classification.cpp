@@ -32,7 +32,7 @@ void C_VehicleTracker::ClassifyNear() {
         if (x <= shortMax) {
             ClassifyShort(t);
         } else if (x <= smallClassMax) {
-            // a car: the class set at creation stays
+            // the class stays as creation or an earlier completion set it
         } else if (x < vanClassLimit) {
             t.vehicleClass = 2;
         } else if (x < tallClassMin) {
