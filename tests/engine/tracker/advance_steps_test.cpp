@@ -124,27 +124,32 @@ TEST_F(AdvanceSteps, SlowTargetStands) {
 // end unchanged and the count cleared; a rear step does not move it on instead.
 TEST_F(AdvanceSteps, StandingLimit) {
     StrongInBothFrames(6, 22, 10, 25);
-    using Step = bool (C_VehicleTracker::*)(VehicleTarget&);
+    using Step = bool (*)(C_VehicleTracker&, VehicleTarget&);
     struct Case {
         const char* name;
         Step step;
         int32_t direction;
     };
-    for (const Case& c : std::vector<Case>{{"front near", &C_VehicleTracker::AdvanceFrontNear, 1},
-                                           {"rear near", &C_VehicleTracker::AdvanceRearNear, 1},
-                                           {"front far", &C_VehicleTracker::AdvanceFrontFar, 0},
-                                           {"rear far", &C_VehicleTracker::AdvanceRearFar, 0}}) {
+    const std::vector<Case> cases{
+        {"front near", [](C_VehicleTracker& k, VehicleTarget& t) { return k.AdvanceFrontNear(t); },
+         1},
+        {"rear near", [](C_VehicleTracker& k, VehicleTarget& t) { return k.AdvanceRearNear(t); },
+         1},
+        {"front far", [](C_VehicleTracker& k, VehicleTarget& t) { return k.AdvanceFrontFar(t); },
+         0},
+        {"rear far", [](C_VehicleTracker& k, VehicleTarget& t) { return k.AdvanceRearFar(t); }, 0}};
+    for (const Case& c : cases) {
         VehicleTarget t = c.direction == 1 ? Near(15, 2.0f) : Far(10, 2.0f);
         const TargetSegment before = t.segments[0];
         t.frontMissCount = 2999;
-        EXPECT_TRUE((tracker.*c.step)(t)) << c.name;
+        EXPECT_TRUE(c.step(tracker, t)) << c.name;
         EXPECT_EQ(t.frontMissCount, 3000) << c.name;
-        EXPECT_FALSE((tracker.*c.step)(t)) << c.name;
+        EXPECT_FALSE(c.step(tracker, t)) << c.name;
         EXPECT_EQ(t.frontMissCount, 0) << c.name;
         EXPECT_EQ(t.segments[0].top, before.top) << c.name;
         EXPECT_EQ(t.segments[0].bottom, before.bottom) << c.name;
         EXPECT_EQ(t.segments[0].length, before.length) << c.name;
-        EXPECT_TRUE((tracker.*c.step)(t)) << c.name;
+        EXPECT_TRUE(c.step(tracker, t)) << c.name;
         EXPECT_EQ(t.frontMissCount, 1) << c.name;
     }
 }
