@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvex_host --scene FILE [--video FILE] [--csv FILE] [--truth FILE]\n"
-    "                  [--window SECONDS] [--engine LIBRARY] [--scenecal LIBRARY]\n"
+    "                  [--window SECONDS] [--matches FILE] [--engine LIBRARY]\n"
+    "                  [--scenecal LIBRARY]\n"
     "Runs the engine on grey YUV4MPEG2 video (FILE or '-' for standard input, the default):\n"
     "  ffmpeg -i clip.mp4 -pix_fmt gray -f yuv4mpegpipe - | orvex_host --scene scene.xml\n"
     "--scene   affixment file of the camera's scene (read by libscenecal64.so)\n"
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "          one to the truth's vehicles of their lane and scored per lane\n"
     "--window  seconds between a report and the middle time of the truth vehicle it may\n"
     "          match (default 3)\n"
+    "--matches where each truth vehicle and its matched report are listed, with the reports\n"
+    "          that match none\n"
     "Per-lane totals and progress go to standard error.\n";
 
 // The engine reports first in its 270th call, on the frame of its 269th.
@@ -40,7 +43,7 @@ int Fail(const std::string& message) {
 }
 
 struct Options {
-    std::string scene, video = "-", csv, truth;
+    std::string scene, video = "-", csv, truth, matches;
     double window = 3;
     std::string engine = "liborvex64.so", scenecal = "libscenecal64.so";
 };
@@ -60,6 +63,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.csv = value;
         } else if (arg == "--truth") {
             o.truth = value;
+        } else if (arg == "--matches") {
+            o.matches = value;
         } else if (arg == "--window") {
             char* end = nullptr;
             o.window = std::strtod(value.c_str(), &end);
@@ -213,9 +218,17 @@ int main(int argc, char** argv) {
         window.matchSeconds = options.window;
         window.firstReport = kFirstReportedFrame / fps;
         window.clipEnd = call / fps;
-        truth_score::PrintScore(stderr,
-                                truth_score::ScoreReports(truth, log.Reports(), directions, window),
-                                directions, window);
+        const truth_score::Score score =
+            truth_score::ScoreReports(truth, log.Reports(), directions, window);
+        truth_score::PrintScore(stderr, score, directions, window);
+        if (!options.matches.empty()) {
+            std::FILE* list = std::fopen(options.matches.c_str(), "w");
+            if (list == nullptr) {
+                return Fail("cannot write " + options.matches + ": " + std::strerror(errno));
+            }
+            truth_score::PrintMatches(list, score, truth, log.Reports());
+            std::fclose(list);
+        }
     }
     return 0;
 }

@@ -172,6 +172,35 @@ Score ScoreReports(const std::vector<TruthVehicle>& truth,
     return score;
 }
 
+void PrintMatches(std::FILE* out, const Score& score, const std::vector<TruthVehicle>& truth,
+                  const std::vector<ReportedVehicle>& reports) {
+    std::fprintf(out, "truth_id lane middle_s truth_kmh truth_m | report_s kmh m\n");
+    std::vector<int> reportOf(truth.size(), -1);
+    for (const Match& m : score.matches) {
+        reportOf[m.truth] = m.report;
+    }
+    std::vector<int> scored = score.missed;
+    for (const Match& m : score.matches) {
+        scored.push_back(m.truth);
+    }
+    std::sort(scored.begin(), scored.end());
+    for (int t : scored) {
+        const TruthVehicle& v = truth[t];
+        std::fprintf(out, "%8d %4d %8.2f %9.1f %7.2f |", v.id, v.lane, v.middleTime, v.speedKmh,
+                     v.lengthM);
+        if (reportOf[t] >= 0) {
+            const ReportedVehicle& r = reports[reportOf[t]];
+            std::fprintf(out, " %8.2f %3d %2d\n", r.time, r.speedKmh, r.lengthM);
+        } else {
+            std::fprintf(out, " missed\n");
+        }
+    }
+    for (int r : score.unmatched) {
+        std::fprintf(out, "   false %4d                            | %8.2f %3d %2d\n",
+                     reports[r].lane, reports[r].time, reports[r].speedKmh, reports[r].lengthM);
+    }
+}
+
 void PrintScore(std::FILE* out, const Score& score, const std::vector<int>& laneDirections,
                 const ScoreWindow& window) {
     std::fprintf(out,

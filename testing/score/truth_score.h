@@ -76,6 +76,10 @@ Score ScoreReports(const std::vector<TruthVehicle>& truth,
                    const std::vector<ReportedVehicle>& reports,
                    const std::vector<int>& laneDirections, const ScoreWindow& window);
 
+// One line per scored truth vehicle with the report matched to it, then the unmatched reports.
+void PrintMatches(std::FILE* out, const Score& score, const std::vector<TruthVehicle>& truth,
+                  const std::vector<ReportedVehicle>& reports);
+
 // The per-lane table and its total row.
 void PrintScore(std::FILE* out, const Score& score, const std::vector<int>& laneDirections,
                 const ScoreWindow& window);

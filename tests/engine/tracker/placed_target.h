@@ -77,3 +77,27 @@ inline void ExpectSameFields(const VehicleTarget& a, const VehicleTarget& b) {
     EXPECT_EQ(a.label2Seen, b.label2Seen);
     EXPECT_EQ(a.recheck, b.recheck);
 }
+
+// Magnitude images whose row pattern moved `rows` plane rows between the two analysed frames,
+// towards larger rows for direction 1 and smaller rows for direction 0.
+inline void MoveMagnitudeRows(TrackerFixture& f, int32_t rows, int32_t direction) {
+    const auto pattern = [](int32_t r) { return int16_t((r * 37 % 101) * 10); };
+    const int32_t sense = direction == 1 ? 1 : -1;
+    for (int32_t r = 0; r < TrackerFixture::kPlaneHeight; ++r) {
+        for (int32_t x = 0; x < f.planeWidth; ++x) {
+            f.magPrev[size_t(r) * f.planeWidth + x] = pattern(r);
+            f.magCur[size_t(r) * f.planeWidth + x] = pattern(r - sense * rows);
+        }
+    }
+}
+
+// A vehicle's leading edge at [x0, x1] in band 20 coming towards the camera: a posEdge run over a
+// moving run labelled 1, both in the current and the labelled lists, the same vehicle two bands
+// further in the previous frame, and its rows moved by 5.
+inline void NearLeadingEdge(TrackerFixture& f, int32_t x0, int32_t x1, int32_t label = 1) {
+    TrackerFixture::AddRun(f.input.posEdge, 20, x0, x1);
+    TrackerFixture::AddRun(f.input.moving, 20, x0, x1, label);
+    TrackerFixture::AddRun(f.labelled.moving, 20, x0, x1, label);
+    TrackerFixture::AddRun(f.input.movingPrev, 18, x0, x1, label);
+    MoveMagnitudeRows(f, 5, 1);
+}

@@ -167,6 +167,95 @@ TEST(StateMachines, ACompletingWrongWayTargetWithAnOppositeVoteIsFollowed) {
     EXPECT_EQ(farVoted.shift, 7.3f);
 }
 
+// A Following target with weak edges of the other polarity over it, whose rear moves on.
+VehicleTarget& FollowingWithEvidence(TrackerFixture& f, uint8_t recheck) {
+    VehicleTarget& t = PlaceTarget(f, {1, kFollowing, 20, 30, 20, 22});
+    t.recheck = recheck;
+    TrackerFixture::AddRun(f.input.moving, 21, 20, 30);
+    TrackerFixture::AddRun(f.input.negEdgeWeak, 22, 20, 30);
+    return t;
+}
+
+TEST(StepTargetsNear, TheRecheckReturnsAnUnprovenTargetToEnteringOnce) {
+    TrackerFixture f;
+    VehicleTarget& t = FollowingWithEvidence(f, 1);
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(t.state, kEntering);
+    EXPECT_EQ(t.recheck, 0);
+    TrackerFixture g;
+    VehicleTarget& proven = FollowingWithEvidence(g, 0);
+    g.tracker.StepTargetsNear();
+    EXPECT_EQ(proven.state, kFollowing);
+}
+
+// A short target without evidence starts Following with the re-check set; when its creation
+// releases it to Entering, it is reported on completing and must not be sent back to Entering.
+TEST(StartTargetsNear, AShortTargetReleasedAtCreationIsNotRecheckedAfterItsReport) {
+    TrackerFixture f;
+    NearLeadingEdge(f, 10, 25);
+    f.tracker.StartTargetsNear();
+    ASSERT_EQ(f.tracker.targets.Count(), 1);
+    VehicleTarget& t = *f.tracker.targets.First();
+    EXPECT_EQ(t.state, kEntering);
+    EXPECT_EQ(t.recheck, 0);
+
+    // Reported, and followed over weak edges: it stays Following.
+    t.state = kFollowing;
+    t.segments[0].top = 20;
+    TrackerFixture::AddRun(f.input.moving, 21, 10, 25);
+    TrackerFixture::AddRun(f.input.negEdgeWeak, 22, 10, 25);
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(t.state, kFollowing);
+}
+
+// Nothing moves on the road: the leave step would keep a Leaving target at band 19 for ever.
+TEST_P(BothMachines, ALeavingTargetOnAnEmptyRoadGoesWithinFiveCalls) {
+    TrackerFixture f;
+    VehicleTarget& t = Place(f, kLeaving);
+    GetParam() == 1 ? t.segments[0].top = 19 : t.segments[0].bottom = 9;
+    EXPECT_TRUE(f.tracker.CoveredNear(22, 28) || f.tracker.CoveredFar(42, 48));
+    for (int32_t call = 0; call < 5 && f.tracker.targets.Count() > 0; ++call) {
+        Step(f);
+    }
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+    EXPECT_FALSE(f.tracker.CoveredNear(22, 28) || f.tracker.CoveredFar(42, 48));
+}
+
+// Traffic further along the lane keeps the leave step going; the target goes after 24 calls.
+TEST_P(BothMachines, NoTargetStaysLeavingMoreThanTwentyFourCalls) {
+    TrackerFixture f;
+    Place(f, kLeaving);
+    const int32_t band = GetParam() == 1 ? 10 : 18;
+    TrackerFixture::AddRun(f.input.moving, band, 18, 52);
+    for (int32_t call = 1; call < 24; ++call) {
+        Step(f);
+        ASSERT_EQ(f.tracker.targets.Count(), 1) << call;
+    }
+    Step(f);
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
+// A slow target over a static strong edge stands; the advance step lets it go after 3000 calls
+// and it leaves the zone.
+TEST_P(BothMachines, ATargetStandingOverAStaticEdgeEndsAtTheLimit) {
+    TrackerFixture f;
+    VehicleTarget& t = Place(f, kFollowing);
+    t.shift = 2.0f;
+    for (int32_t band = t.segments[0].top; band <= t.segments[0].bottom; ++band) {
+        TrackerFixture::AddRun(f.input.strong, band, 18, 52);
+        TrackerFixture::AddRun(f.input.strongPrev, band, 18, 52);
+    }
+    for (int32_t call = 0; call < 3000; ++call) {
+        Step(f);
+    }
+    ASSERT_EQ(f.tracker.targets.Count(), 1);
+    EXPECT_EQ(t.state, kFollowing);
+    for (int32_t call = 0; call < 6 && f.tracker.targets.Count() > 0; ++call) {
+        Step(f);
+    }
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
 struct ShiftCase {
     float shift;
     int32_t coarse;

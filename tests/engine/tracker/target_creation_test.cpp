@@ -40,6 +40,73 @@ INSTANTIATE_TEST_SUITE_P(
                       WideningCase{"AStartAtZeroIsReplaced", {{0, 24, 0}, {24, 33, 0}}, 2, 20, 33}),
     [](const auto& info) { return info.param.name; });
 
+TEST(StartTargetsNear, ALeadingEdgeUpToALaneAndTwoColumnsWideMakesAnEnteringTarget) {
+    for (const int32_t width : {33, 34}) {
+        TrackerFixture f;
+        NearLeadingEdge(f, 10, 10 + width - 1);
+        f.tracker.StartTargetsNear();
+        ASSERT_EQ(f.tracker.targets.Count(), width == 33 ? 1 : 0) << width;
+    }
+    TrackerFixture f;
+    NearLeadingEdge(f, 10, 42);
+    f.tracker.StartTargetsNear();
+    const VehicleTarget& t = *f.tracker.targets.begin();
+    EXPECT_EQ(t.state, kEntering);
+    EXPECT_EQ(t.confirmed, 1);
+    EXPECT_NEAR(t.shift, 5, 1);
+    f.tracker.StartTargetsNear();
+    EXPECT_EQ(f.tracker.targets.Count(), 1) << "the second look finds it covered";
+}
+
+TEST(StartTargetsNear, ACandidateVotedAwayIsIgnoredEvenInATowardsLane) {
+    TrackerFixture f;
+    NearLeadingEdge(f, 10, 25, 2);
+    f.tracker.StartTargetsNear();
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+
+    // The first labelled run over it decides; unlabelled runs are passed over.
+    TrackerFixture g;
+    NearLeadingEdge(g, 10, 25, 0);
+    TrackerFixture::AddRun(g.input.moving, 20, 27, 40, 2);
+    g.tracker.StartTargetsNear();
+    EXPECT_EQ(g.tracker.targets.Count(), 1) << "unlabelled in a towards lane";
+    TrackerFixture h;
+    NearLeadingEdge(h, 10, 25, 0);
+    TrackerFixture::AddRun(h.input.moving, 20, 24, 40, 2);
+    h.tracker.StartTargetsNear();
+    EXPECT_EQ(h.tracker.targets.Count(), 0);
+}
+
+// Lane 1 (columns 32..63) goes away from the camera. A moving run there in the far zone makes a
+// vehicle only under a headlight pair; then it is complete at once and reported in the same call.
+TEST(StartTargetsFar, AMovingRunMakesAVehicleOnlyUnderAHeadlightPair) {
+    for (const bool lit : {false, true}) {
+        SCOPED_TRACE(lit ? "lit" : "dark");
+        TrackerFixture f;
+        TrackerFixture::AddRun(f.input.moving, 8, 40, 55, 2);
+        TrackerFixture::AddRun(f.labelled.moving, 8, 40, 55, 2);
+        TrackerFixture::AddRun(f.input.movingPrev, 10, 40, 55, 2);
+        MoveMagnitudeRows(f, 6, 0);
+        if (lit) {
+            f.lights.count = 1;
+            f.lights.entries[0] = {84, 106, 9 * 8, 3.0f};
+        }
+        f.tracker.readyCalls = 8;
+        f.tracker.Process(&f.input);
+        VehicleEventList events{};
+        f.tracker.GetEvents(events);
+        ASSERT_EQ(f.tracker.targets.Count(), lit ? 1 : 0);
+        EXPECT_EQ(events.count, lit ? 1 : 0);
+        if (lit) {
+            const VehicleTarget& t = *f.tracker.targets.begin();
+            EXPECT_EQ(t.state, kComplete);
+            EXPECT_EQ(t.subClass, 2);
+            EXPECT_EQ(events.entries[0].lane, 1);
+            EXPECT_GT(events.entries[0].speed, 0);
+        }
+    }
+}
+
 TEST(CoveredNear, NeedsTwoColumnsOfADirectionOneTarget) {
     TrackerFixture f;
     PlaceTarget(f, {0, kFollowing, 20, 30, 16, 22});
