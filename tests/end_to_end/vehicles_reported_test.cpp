@@ -20,6 +20,9 @@ using truth_score::TruthVehicle;
 
 // The engine reports first in its 270th call, on the frame of its 269th.
 constexpr int kFirstReportedFrame = 268;
+// The vehicles carry body detail: flat boxes give moving runs only at their outline, where real
+// vehicles give them all along their bodies, and most boxes would be found too short to be
+// vehicles.
 // Entry zones in metres from the far end of the monitored stretch: bands 18..22 for vehicles
 // coming towards the camera, 6..10 for those going away.
 constexpr double kNearZoneFirst = 18, kNearZoneEnd = 23;
@@ -96,6 +99,7 @@ SceneConfig TwoWayRoad() {
     c.duration = 52;
     c.seed = 21;
     c.cameraHeight = kCameraHeight;
+    c.bodyDetail = true;
     const struct {
         double speed;
         VehicleType type;
@@ -235,6 +239,7 @@ TEST(VehiclesOnRenderedVideo, AVehicleAgainstItsLaneIsReportedOnceWithANegativeS
     c.duration = 24;
     c.seed = 22;
     c.cameraHeight = kCameraHeight;
+    c.bodyDetail = true;
     c.vehicles.push_back({2, 12, 60, VehicleType::Car, true});
     const auto renderer = end_to_end::Render(c);
     ASSERT_TRUE(renderer);

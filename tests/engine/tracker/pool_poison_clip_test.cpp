@@ -13,7 +13,8 @@
 
 namespace {
 
-// Three lanes, one towards the camera and two away, with random traffic of every kind.
+// Three lanes, one towards the camera and two away, with random traffic of every kind, the
+// vehicles with body detail so that most of them become targets.
 road_render::SceneConfig BusyRoad() {
     road_render::SceneConfig c;
     c.width = 640;
@@ -25,6 +26,7 @@ road_render::SceneConfig BusyRoad() {
     c.minSpeed = 30;
     c.maxSpeed = 120;
     c.seed = 31;
+    c.bodyDetail = true;
     return c;
 }
 
