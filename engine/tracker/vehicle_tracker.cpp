@@ -10,8 +10,8 @@ bool C_VehicleTracker::Init(const TrackerParams& params) {
     planeHeight = params.planeHeight;
 
     // Lanes by share: each takes its share of the columns from the left; the table need not reach
-    // the last column. The host checks only the sum of the shares, so a single share may be
-    // anything: the product wraps in 32 bits instead of overflowing, and the columns, at most
+    // the last column. The engine passes shares of 0..100 only, but the tracker takes whatever it
+    // is given: the product wraps in 32 bits instead of overflowing, and the columns, at most
     // 2^31 / 100 per lane, stay far inside the int range.
     int32_t next = 0;
     for (int32_t i = 0; i < laneCount; ++i) {
