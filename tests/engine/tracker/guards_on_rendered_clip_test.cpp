@@ -107,14 +107,14 @@ public:
         return best;
     }
 
-    // Whether an early target lies on the vehicle: only its columns and its top band, which moves
-    // on with the vehicle, tell where it is.
+    // Whether an early target lies on the vehicle: it stands for the bands from its top to the
+    // far zone's end (band 10), in its columns.
     bool EarlyTargetOn(const VehicleTarget& t, const Vehicle& v, int32_t frame) const {
         double first = 0;
         double last = 0;
         Bands(v, frame, first, last);
         const TargetSegment& s = t.segments[0];
-        return InLane(s, v) && s.top >= first - 1 && s.top <= last + 1;
+        return InLane(s, v) && s.top <= last + 1 && first - 1 <= 10;
     }
 
 private:
@@ -169,8 +169,8 @@ TEST(GuardsOnRenderedClip, CarFollowingATruckIsOccludedAndTheTruckIsNot) {
 struct OncomingTally {
     int32_t callsInZone = 0;    // the car well inside the far zone
     int32_t callsFollowed = 0;  // ... with an early target on it
-    int32_t furthestBand = 0;   // furthest top band of an early target on it
     int32_t callsWithEarlyInLane = 0;
+    int32_t furthestBand = 0;     // furthest top band of an early target in its lane
     int32_t awayTargetCalls = 0;  // calls with a target driving away, summed over targets
     int32_t positiveSpeeds = 0;   // lane records of the call
 };
@@ -193,12 +193,14 @@ OncomingTally PlayOncomingCar(bool night) {
         for (int32_t lane = 0; lane < config.lanes; ++lane) {
             tally.positiveSpeeds += out[lane].speed > 0;
         }
+        bool earlyInLane = false;
         for (const VehicleTarget& t : clip.Tracker().earlyTargets) {
             if (RenderedClip::InLane(t.segments[0], car)) {
-                ++tally.callsWithEarlyInLane;
-                break;
+                earlyInLane = true;
+                tally.furthestBand = std::max(tally.furthestBand, t.segments[0].top);
             }
         }
+        tally.callsWithEarlyInLane += earlyInLane;
         if (!car.InFrame(frame)) {
             return;
         }
@@ -209,14 +211,12 @@ OncomingTally PlayOncomingCar(bool night) {
             return;
         }
         ++tally.callsInZone;
-        bool followed = false;
         for (const VehicleTarget& t : clip.Tracker().earlyTargets) {
             if (clip.EarlyTargetOn(t, car, frame)) {
-                followed = true;
-                tally.furthestBand = std::max(tally.furthestBand, t.segments[0].top);
+                ++tally.callsFollowed;
+                break;
             }
         }
-        tally.callsFollowed += followed;
     });
     return tally;
 }
