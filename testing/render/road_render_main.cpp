@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "                                     (camera_height and focal_mm 0: chosen to show the\n"
     "                                     whole road in the monitored stretch)\n"
     "  night noise brightness             0/1, grey-level noise sigma, picture gain\n"
+    "  body_detail                        0/1: panel lines and a dark underside on vehicles\n"
     "  speed gap mix                      km/h min,max; mean seconds between vehicles of a\n"
     "                                     lane (0: none); car,van,truck shares\n"
     "  stop stop_lanes                    start:duration,... seconds the stop lines hold\n"

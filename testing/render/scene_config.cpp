@@ -156,6 +156,10 @@ std::string ApplySetting(SceneConfig& c, const std::string& key, const std::stri
         int night = 0;
         ok = ParseInt(value, night);
         c.night = night != 0;
+    } else if (key == "body_detail") {
+        int detail = 0;
+        ok = ParseInt(value, detail);
+        c.bodyDetail = detail != 0;
     } else if (key == "noise") {
         ok = ParseNumber(value, c.noise);
     } else if (key == "brightness") {

@@ -39,6 +39,9 @@ struct SceneConfig {
     double cameraLateral = 0;
 
     bool night = false;
+    // Vehicles carry panel lines and a dark underside, edges all along their bodies as real ones
+    // show; without them they are flat boxes with edges only at their outline.
+    bool bodyDetail = false;
     double noise = 2;       // standard deviation in grey levels
     double brightness = 1;  // gain on the whole picture
 

@@ -191,7 +191,7 @@ void PaintLamps(GreyImage image, const PinholeCamera& camera, const Box& b) {
 }
 
 void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const Vehicle& v,
-              bool night) {
+              bool night, bool bodyDetail) {
     const Vec3 eye = camera.Position();
     const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1, h = b.height;
     const WindowLayout windows = WindowsOf(v.type);
@@ -219,11 +219,13 @@ void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const 
             continue;
         }
         FillPatch(image, camera, f.origin, f.across, f.up, 0, 1, 0, 1, grey(f.normal));
-        PaintPanelLines(image, camera, f.origin, f.across, f.up, grey(f.normal),
-                        static_cast<uint64_t>(v.id) * 8 + static_cast<uint64_t>(&f - faces));
-        if (f.normal.z == 0) {
-            FillPatch(image, camera, f.origin, f.across, f.up, 0, 1, 0, kGroundClearance / h,
-                      kUnderside);
+        if (bodyDetail) {
+            PaintPanelLines(image, camera, f.origin, f.across, f.up, grey(f.normal),
+                            static_cast<uint64_t>(v.id) * 8 + static_cast<uint64_t>(&f - faces));
+            if (f.normal.z == 0) {
+                FillPatch(image, camera, f.origin, f.across, f.up, 0, 1, 0, kGroundClearance / h,
+                          kUnderside);
+            }
         }
         if (f.front || (f.rear && windows.rear)) {
             FillPatch(image, camera, f.origin, f.across, f.up, 0.08, 0.92, windows.low,
@@ -242,7 +244,7 @@ void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const 
 
 }  // namespace
 
-void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night,
+void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night, bool bodyDetail,
                    const std::vector<Vehicle>& vehicles, int frame) {
     struct Visible {
         Box box;
@@ -269,7 +271,7 @@ void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night,
     std::sort(visible.begin(), visible.end(),
               [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
     for (const Visible& v : visible) {
-        PaintBox(image, road.camera, v.box, *v.vehicle, night);
+        PaintBox(image, road.camera, v.box, *v.vehicle, night, bodyDetail);
     }
 }
 

@@ -58,6 +58,88 @@ void PrintRow(std::FILE* out, const char* lane, const char* direction, const Lan
     }
 }
 
+// Assigns reports to truth vehicles one to one: as many pairs as possible, and among those the
+// smallest sum of time distances. distance(t, r) is negative for a pair that may not match. A
+// nearest-first choice can take a report that a later vehicle needed and leave both unmatched.
+// Returns, per truth vehicle, its report or -1.
+template <typename Distance>
+std::vector<int> MatchNearest(const std::vector<int>& truth, const std::vector<int>& reports,
+                              Distance distance, double window) {
+    // Minimum-cost assignment of truth vehicles and reports, each with a stand-in partner that
+    // leaves it unmatched. An unmatched one costs more than all matches together, so that the
+    // assignment makes as many pairs as it can before it looks at their distances.
+    const int n = static_cast<int>(truth.size()), m = static_cast<int>(reports.size());
+    const int size = n + m;
+    const double unmatched = (size + 1) * window + 1, impossible = 1e9;
+    // Rows: truth vehicles, then one stand-in per report; columns: reports, then one stand-in per
+    // truth vehicle. Two stand-ins pair at no cost.
+    std::vector<std::vector<double>> cost(size, std::vector<double>(size, impossible));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const double d = distance(truth[i], reports[j]);
+            cost[i][j] = d >= 0 ? d : impossible;
+        }
+        cost[i][m + i] = unmatched;
+    }
+    for (int j = 0; j < m; ++j) {
+        cost[n + j][j] = unmatched;
+        for (int i = 0; i < n; ++i) {
+            cost[n + j][m + i] = 0;
+        }
+    }
+    // Hungarian algorithm with potentials, rows and columns counted from 1.
+    std::vector<double> u(size + 1, 0), v(size + 1, 0);
+    std::vector<int> rowOf(size + 1, 0), way(size + 1, 0);
+    for (int i = 1; i <= size; ++i) {
+        rowOf[0] = i;
+        int j0 = 0;
+        std::vector<double> least(size + 1, 1e18);
+        std::vector<bool> used(size + 1, false);
+        do {
+            used[j0] = true;
+            const int i0 = rowOf[j0];
+            double delta = 1e18;
+            int j1 = 0;
+            for (int j = 1; j <= size; ++j) {
+                if (used[j]) {
+                    continue;
+                }
+                const double c = cost[i0 - 1][j - 1] - u[i0] - v[j];
+                if (c < least[j]) {
+                    least[j] = c;
+                    way[j] = j0;
+                }
+                if (least[j] < delta) {
+                    delta = least[j];
+                    j1 = j;
+                }
+            }
+            for (int j = 0; j <= size; ++j) {
+                if (used[j]) {
+                    u[rowOf[j]] += delta;
+                    v[j] -= delta;
+                } else {
+                    least[j] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (rowOf[j0] != 0);
+        do {
+            const int j1 = way[j0];
+            rowOf[j0] = rowOf[j1];
+            j0 = j1;
+        } while (j0 != 0);
+    }
+    std::vector<int> result(n, -1);
+    for (int j = 1; j <= m; ++j) {
+        const int i = rowOf[j] - 1;
+        if (i < n && cost[i][j - 1] < impossible) {
+            result[i] = reports[j - 1];
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string ParseTruthCsv(std::istream& in, std::vector<TruthVehicle>& out) {
@@ -109,34 +191,34 @@ Score ScoreReports(const std::vector<TruthVehicle>& truth,
     const int lanes = static_cast<int>(laneDirections.size());
     const auto inLane = [&](int lane) { return lane >= 0 && lane < lanes; };
 
-    // Candidate pairs of each lane, nearest in time first; each vehicle and report is taken once.
-    struct Pair {
-        double distance;
-        int truth, report;
-    };
-    std::vector<Pair> pairs;
-    for (int t = 0; t < static_cast<int>(truth.size()); ++t) {
-        const TruthVehicle& v = truth[t];
-        if (v.middleTime < 0 || !inLane(v.lane)) {
-            continue;
-        }
-        const bool against = v.direction != laneDirections[v.lane];
-        for (int r = 0; r < static_cast<int>(reports.size()); ++r) {
-            const ReportedVehicle& report = reports[r];
-            const double distance = std::fabs(report.time - v.middleTime);
-            if (report.lane == v.lane && distance <= window.matchSeconds &&
-                (against ? report.speedKmh < 0 : report.speedKmh > 0)) {
-                pairs.push_back({distance, t, r});
+    std::vector<int> reportOf(truth.size(), -1), truthOf(reports.size(), -1);
+    for (int lane = 0; lane < lanes; ++lane) {
+        std::vector<int> laneTruth, laneReports;
+        for (int t = 0; t < static_cast<int>(truth.size()); ++t) {
+            if (truth[t].lane == lane && truth[t].middleTime >= 0) {
+                laneTruth.push_back(t);
             }
         }
-    }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
-    std::vector<int> reportOf(truth.size(), -1), truthOf(reports.size(), -1);
-    for (const Pair& p : pairs) {
-        if (reportOf[p.truth] < 0 && truthOf[p.report] < 0) {
-            reportOf[p.truth] = p.report;
-            truthOf[p.report] = p.truth;
+        for (int r = 0; r < static_cast<int>(reports.size()); ++r) {
+            if (reports[r].lane == lane) {
+                laneReports.push_back(r);
+            }
+        }
+        // A vehicle driving with its lane matches a positive speed, one against it a negative.
+        const auto distance = [&](int t, int r) {
+            const TruthVehicle& v = truth[t];
+            const bool against = v.direction != laneDirections[lane];
+            const double d = std::fabs(reports[r].time - v.middleTime);
+            const bool sign = against ? reports[r].speedKmh < 0 : reports[r].speedKmh > 0;
+            return d <= window.matchSeconds && sign ? d : -1.0;
+        };
+        const std::vector<int> matched =
+            MatchNearest(laneTruth, laneReports, distance, window.matchSeconds);
+        for (size_t i = 0; i < laneTruth.size(); ++i) {
+            if (matched[i] >= 0) {
+                reportOf[laneTruth[i]] = matched[i];
+                truthOf[matched[i]] = laneTruth[i];
+            }
         }
     }
 

@@ -68,10 +68,11 @@ struct Score {
 std::string ParseTruthCsv(std::istream& in, std::vector<TruthVehicle>& out);
 std::string ReadTruthCsv(const std::string& path, std::vector<TruthVehicle>& out);
 
-// Matches each lane's reports to its truth vehicles, nearest middle time first, within the
-// window; a vehicle driving with its lane matches only a positive speed, one against it only a
-// negative one. Truth vehicles outside the window's time range are left out, with the reports
-// matched to them. laneDirections: the direction of each lane.
+// Matches each lane's reports one to one to its truth vehicles whose middle time lies within the
+// window: as many pairs as possible, and among those the nearest in time; a vehicle driving with
+// its lane matches only a positive speed, one against it only a negative one. Truth vehicles
+// outside the window's time range are left out, with the reports matched to them.
+// laneDirections: the direction of each lane.
 Score ScoreReports(const std::vector<TruthVehicle>& truth,
                    const std::vector<ReportedVehicle>& reports,
                    const std::vector<int>& laneDirections, const ScoreWindow& window);

@@ -16,6 +16,7 @@
 namespace {
 
 using road_render::SceneConfig;
+using road_render::VehicleType;
 
 std::vector<uint8_t> Frame(const road_render::RoadSceneRenderer& r, int index) {
     std::vector<uint8_t> frame(r.FrameBytes());
@@ -107,6 +108,22 @@ TEST(RoadRenderer, AVehicleAgainstItsLaneTravelsTheOtherWayAndTheTruthSaysSo) {
     std::ostringstream truth;
     road_render::WriteTruthCsv(truth, r->Vehicles());
     EXPECT_NE(truth.str().find("\n1,0,0,car,"), std::string::npos) << truth.str();
+}
+
+TEST(RoadRenderer, BodyDetailChangesTheVehiclesOnly) {
+    SceneConfig plain = end_to_end::SmallScene(2, 640, 480);
+    plain.meanGap = 0;
+    plain.vehicles.push_back({0, 0.5, 50, VehicleType::Truck});
+    SceneConfig detailed = plain;
+    EXPECT_EQ(road_render::ApplySetting(detailed, "body_detail", "1"), "");
+    const auto a = end_to_end::Render(plain), b = end_to_end::Render(detailed);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Frame(*a, 0), Frame(*b, 0)) << "no vehicle on the road yet";
+    const int middle = static_cast<int>(a->Vehicles()[0].middleTime * 25);
+    const std::vector<uint8_t> fa = Frame(*a, middle), fb = Frame(*b, middle);
+    const auto changed = std::count_if(fa.begin(), fa.end(),
+                                       [&](const uint8_t& p) { return p != fb[&p - fa.data()]; });
+    EXPECT_GT(changed, 500) << "the truck's faces carry lines";
 }
 
 TEST(RoadRenderer, AStopLineHoldsAQueueThatStandsStill) {

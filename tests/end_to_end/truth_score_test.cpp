@@ -24,9 +24,9 @@ TEST(TruthScore, MatchesOneToOneNearestInTimeWithinTheLane) {
     const std::vector<TruthVehicle> truth = {
         {1, 0, 1, 20.0, 60, 4.4}, {2, 0, 1, 21.0, 90, 4.6}, {3, 1, 0, 30.0, 50, 12.0}};
     const std::vector<ReportedVehicle> reports = {
-        {21.4, 0, 88, 6},   // nearest to vehicle 2
-        {22.0, 0, 55, 5},   // vehicle 1 is the only one left within 3 s
-        {22.5, 0, 70, 5},   // nothing left: a false report
+        {21.6, 0, 88, 6},   // vehicle 2
+        {20.4, 0, 55, 5},   // vehicle 1
+        {25.0, 0, 70, 5},   // 4 s after the last vehicle: a false report
         {30.5, 0, 50, 13},  // wrong lane for vehicle 3
     };
     const auto score = truth_score::ScoreReports(truth, reports, {1, 0}, Window());
@@ -44,6 +44,19 @@ TEST(TruthScore, MatchesOneToOneNearestInTimeWithinTheLane) {
     EXPECT_DOUBLE_EQ(score.all.Precision(), 50);
     EXPECT_EQ(score.missed, std::vector<int>{2});
     EXPECT_EQ(score.unmatched, (std::vector<int>{2, 3}));
+}
+
+// Reports come after the vehicles' middle times. Taking the nearest pair first would give the
+// first report to the second vehicle (0.81 s against 0.84 s) and leave the first vehicle and the
+// last report unmatched.
+TEST(TruthScore, MatchesAsManyAsPossibleBeforeTheNearest) {
+    const std::vector<TruthVehicle> truth = {
+        {1, 0, 1, 47.00, 64, 5.3}, {2, 0, 1, 48.65, 69, 11.2}, {3, 0, 1, 50.13, 76, 4.6}};
+    const std::vector<ReportedVehicle> reports = {
+        {47.84, 0, 62, 10}, {49.76, 0, 73, 19}, {50.64, 0, 78, 7}};
+    const auto score = truth_score::ScoreReports(truth, reports, {1}, Window());
+    EXPECT_EQ(score.all.matched, 3);
+    EXPECT_TRUE(score.unmatched.empty());
 }
 
 TEST(TruthScore, AVehicleAgainstItsLaneMatchesOnlyANegativeSpeed) {
