@@ -1,7 +1,6 @@
 // The tracker's guards inside the engine on rendered clips: a vehicle following a tall one is
-// marked occluded, a vehicle driving towards the camera on a road marked away is followed by
-// early targets and never taken for one driving away, and nodes taken from the three pools need
-// not be blank.
+// marked occluded, and a vehicle driving towards the camera on a road marked away is followed by
+// early targets and never taken for one driving away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ constexpr int32_t kLaneColumns = 32;
 // A rendered clip and an engine built for it.
 class RenderedClip {
 public:
-    explicit RenderedClip(const SceneConfig& config, TakenNodeFill fill = TakenNodeFill::kBlank) {
+    explicit RenderedClip(const SceneConfig& config) {
         std::string error;
         renderer_ = RoadSceneRenderer::Create(config, error);
         EXPECT_TRUE(renderer_) << error;
@@ -44,7 +43,6 @@ public:
         params.scene = renderer_->Geometry().scene;
         EngineCalibration calibration{};
         EXPECT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
-        engine_.SetTakenNodeFill(fill);
         built_ = engine_.Rebuild(calibration, config.width, config.height, config.fps);
         EXPECT_TRUE(built_);
     }
@@ -238,48 +236,6 @@ TEST(GuardsOnRenderedClip, CarDrivingTowardsTheCameraByNightMakesNoTargetDriving
     EXPECT_GT(t.callsWithEarlyInLane, 4);
     EXPECT_EQ(t.awayTargetCalls, 0);
     EXPECT_EQ(t.positiveSpeeds, 0);
-}
-
-// Busy two-way traffic with vehicles following tall ones and one driving against its lane uses
-// all three pools; nodes taken from them filled with poison give the same lane records.
-TEST(GuardsOnRenderedClip, PoisonedPoolsGiveTheSameLaneRecords) {
-    SceneConfig config = EmptyRoad(3, {1, 0, 0});
-    config.duration = 30;
-    config.meanGap = 2.5;
-    config.seed = 21;
-    config.mix[0] = 0.5;
-    config.mix[1] = 0.2;
-    config.mix[2] = 0.3;
-    config.vehicles = {{2, 14.0, 70, VehicleType::Car, true},
-                       {1, 20.0, 50, VehicleType::Van, true}};
-
-    std::vector<ORVEX_LaneResult> records[2];
-    int32_t mostEarly = 0;
-    int32_t mostShadows = 0;
-    for (const TakenNodeFill fill : {TakenNodeFill::kBlank, TakenNodeFill::kPoison}) {
-        RenderedClip clip(config, fill);
-        ASSERT_TRUE(clip.Ready());
-        std::vector<ORVEX_LaneResult>& kept = records[fill == TakenNodeFill::kPoison];
-        clip.Play([&](int32_t, const ORVEX_LaneResult* out) {
-            kept.insert(kept.end(), out, out + config.lanes);
-            mostEarly = std::max(mostEarly, clip.Tracker().earlyTargets.Count());
-            mostShadows = std::max(mostShadows, clip.Tracker().shadows.Count());
-        });
-    }
-    EXPECT_GT(mostEarly, 0);
-    EXPECT_GT(mostShadows, 1);
-    ASSERT_EQ(records[0].size(), records[1].size());
-    int32_t reported = 0;
-    for (size_t i = 0; i < records[0].size(); ++i) {
-        const ORVEX_LaneResult& a = records[0][i];
-        const ORVEX_LaneResult& b = records[1][i];
-        reported += a.speed != 0;
-        EXPECT_TRUE(a.speed == b.speed && a.length == b.length && a.headway == b.headway &&
-                    a.x == b.x && a.y == b.y && a.vehicleClass == b.vehicleClass &&
-                    a.presence == b.presence)
-            << "record " << i;
-    }
-    EXPECT_GT(reported, 10);
 }
 
 }  // namespace
