@@ -42,7 +42,7 @@ public:
         geometry.vanishColumn = m_planeWidth / 2;
         geometry.vanishRow = 400;
         FillLeanTable(geometry, m_lean.data(), m_gridWidth, kBands);
-        MakeMagnitudes();
+        MakeMagnitudes(1);
         m_input = {1,
                    m_moving.List(),
                    m_movingPrev.List(),
@@ -147,6 +147,24 @@ public:
         return targets;
     }
 
+    // Textured magnitudes whose content moved 7.3 rows towards increasing rows (direction 1) or
+    // towards decreasing rows (direction 0) since the previous frame.
+    void MakeMagnitudes(int32_t direction) {
+        m_magCur.resize(size_t(m_planeWidth) * kPlaneHeight);
+        m_magPrev.resize(m_magCur.size());
+        const auto value = [](double r, int32_t x) {
+            return static_cast<int16_t>(400 + 150 * std::sin(r / 3.1 + x * 0.05) +
+                                        90 * std::sin(r / 7.7) + 13 * (x % 7));
+        };
+        for (int32_t r = 0; r < kPlaneHeight; ++r) {
+            for (int32_t x = 0; x < m_planeWidth; ++x) {
+                m_magCur[size_t(r) * m_planeWidth + x] =
+                    value(direction == 1 ? r - 7.3 : r + 7.3, x);
+                m_magPrev[size_t(r) * m_planeWidth + x] = value(r, x);
+            }
+        }
+    }
+
     C_VehicleTracker tracker;
 
 private:
@@ -156,21 +174,6 @@ private:
     void Set(std::vector<int32_t>& mask, int32_t band, int32_t column) const {
         if (column < m_gridWidth) {
             mask[size_t(band) * m_gridWidth + column] = -1;
-        }
-    }
-    // Textured magnitudes whose previous frame holds the current one 7.3 rows back.
-    void MakeMagnitudes() {
-        m_magCur.resize(size_t(m_planeWidth) * kPlaneHeight);
-        m_magPrev.resize(m_magCur.size());
-        const auto value = [](double r, int32_t x) {
-            return static_cast<int16_t>(400 + 150 * std::sin(r / 3.1 + x * 0.05) +
-                                        90 * std::sin(r / 7.7) + 13 * (x % 7));
-        };
-        for (int32_t r = 0; r < kPlaneHeight; ++r) {
-            for (int32_t x = 0; x < m_planeWidth; ++x) {
-                m_magCur[size_t(r) * m_planeWidth + x] = value(r - 7.3, x);
-                m_magPrev[size_t(r) * m_planeWidth + x] = value(r, x);
-            }
         }
     }
 
@@ -195,6 +198,7 @@ VehicleTarget SpeedTarget(TrackerScene& scene, int32_t direction, int32_t bands,
     s.bottom = direction == 1 ? 20 : 10;
     s.left = s.bottomLeft = s.topLeft = 0;
     s.right = s.bottomRight = s.topRight = 32 * lanes - 1;
+    scene.MakeMagnitudes(direction);
     const BandRunList& prev = scene.Input().movingPrev;
     prev.ClearCounts();
     const int32_t band = direction == 1 ? s.bottom - (bands - 1) : s.top + (bands - 1);

@@ -2,8 +2,6 @@
 // the rear steps while it is followed, and the gap and leave steps that bring it out of the zone.
 // The near forms move `top` of a direction-1 target, the far forms `bottom` of a direction-0 one.
 #include <algorithm>
-#include <cassert>
-#include <cmath>
 
 #include "engine/tracker/band_index.h"
 #include "engine/tracker/side_cuts.h"
