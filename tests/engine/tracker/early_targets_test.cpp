@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "placed_target.h"
 #include "tracker_fixture.h"
 
 namespace {
@@ -167,8 +168,14 @@ TEST(EarlyTargets, NewTargetStartsWithoutMissesAndWithAShiftOfOneWhenNoneIsMeasu
     f.tracker.SetTakenNodeFill(TakenNodeFill::kPoison);
     f.tracker.CreateEarlyTarget(20, 30, 8);
     ASSERT_EQ(f.tracker.earlyTargets.Count(), 1);
-    EXPECT_EQ(FirstEarly(f).missCount, 0);
-    EXPECT_EQ(FirstEarly(f).shift, 1.0f);
+    const VehicleTarget& t = FirstEarly(f);
+    EXPECT_EQ(t.missCount, 0);
+    EXPECT_EQ(t.shift, 1.0f);
+    // Its box is that of a new target coming towards the camera: nothing above the run.
+    EXPECT_EQ(t.direction, 1);
+    EXPECT_EQ(t.segments[0].top, 8);
+    EXPECT_EQ(t.segments[0].left, 20);
+    EXPECT_EQ(t.segments[0].right, 30);
 }
 
 TEST(EarlyTargets, FullEarlyPoolMakesNoneAndLeavesTheMainListAlone) {
@@ -180,4 +187,44 @@ TEST(EarlyTargets, FullEarlyPoolMakesNoneAndLeavesTheMainListAlone) {
     f.tracker.StartEarlyTargets();
     EXPECT_EQ(f.tracker.earlyTargets.Count(), TargetList::kCapacity);
     EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
+// The far side takes nothing under an early target for a vehicle driving away: lane 1 (columns
+// 32..63) goes away from the camera, and a trailing edge there in the far zone, voted away, with
+// the same vehicle a frame earlier below it, makes a target, unless an early target lies on it.
+TEST(EarlyTargets, FarCandidateUnderOneMakesNoTarget) {
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "under an early target" : "alone");
+        TrackerFixture f;
+        TrackerFixture::AddRun(f.input.negEdge, 8, 40, 55);
+        TrackerFixture::AddRun(f.input.moving, 8, 40, 55, 2);
+        TrackerFixture::AddRun(f.labelled.moving, 8, 40, 55, 2);
+        TrackerFixture::AddRun(f.input.movingPrev, 10, 40, 55, 2);
+        MoveMagnitudeRows(f, 6, 0);
+        if (early) {
+            PlaceEarly(f, 7, 50, 60);
+        }
+        f.tracker.StartTargetsFar();
+        EXPECT_EQ(f.tracker.targets.Count(), early ? 0 : 1);
+    }
+}
+
+// An Entering target driving away whose front would be found again is removed instead when an
+// early target lies on it.
+TEST(EarlyTargets, EnteringFarTargetUnderOneIsRemovedBeforeItsFrontStep) {
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "under an early target" : "alone");
+        TrackerFixture f;
+        VehicleTarget& t = PlaceTarget(f, {0, kEntering, 40, 50, 6, 9});
+        t.shift = 8.0f;
+        TrackerFixture::AddRun(f.input.moving, 7, 40, 50);
+        if (early) {
+            PlaceEarly(f, 8, 49, 60);
+        }
+        f.tracker.StepTargetsFar();
+        EXPECT_EQ(f.tracker.targets.Count(), early ? 0 : 1);
+        if (!early) {
+            EXPECT_EQ(t.segments[0].bottom, 7) << "the front step ran";
+        }
+    }
 }

@@ -1,7 +1,6 @@
 // The tracker's guards inside the engine on rendered clips: a vehicle following a tall one is
-// marked occluded, a vehicle driving towards the camera on a road marked away is followed by
-// early targets and never taken for one driving away, and nodes taken from the three pools need
-// not be blank.
+// marked occluded, and a vehicle driving towards the camera on a road marked away is followed by
+// early targets and never taken for one driving away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ constexpr int32_t kLaneColumns = 32;
 // A rendered clip and an engine built for it.
 class RenderedClip {
 public:
-    explicit RenderedClip(const SceneConfig& config, TakenNodeFill fill = TakenNodeFill::kBlank) {
+    explicit RenderedClip(const SceneConfig& config) {
         std::string error;
         renderer_ = RoadSceneRenderer::Create(config, error);
         EXPECT_TRUE(renderer_) << error;
@@ -44,7 +43,6 @@ public:
         params.scene = renderer_->Geometry().scene;
         EngineCalibration calibration{};
         EXPECT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
-        engine_.SetTakenNodeFill(fill);
         built_ = engine_.Rebuild(calibration, config.width, config.height, config.fps);
         EXPECT_TRUE(built_);
     }
@@ -107,14 +105,14 @@ public:
         return best;
     }
 
-    // Whether an early target lies on the vehicle: only its columns and its top band, which moves
-    // on with the vehicle, tell where it is.
+    // Whether an early target lies on the vehicle: it stands for the bands from its top to the
+    // far zone's end (band 10), in its columns.
     bool EarlyTargetOn(const VehicleTarget& t, const Vehicle& v, int32_t frame) const {
         double first = 0;
         double last = 0;
         Bands(v, frame, first, last);
         const TargetSegment& s = t.segments[0];
-        return InLane(s, v) && s.top >= first - 1 && s.top <= last + 1;
+        return InLane(s, v) && s.top <= last + 1 && first - 1 <= 10;
     }
 
 private:
@@ -169,8 +167,8 @@ TEST(GuardsOnRenderedClip, CarFollowingATruckIsOccludedAndTheTruckIsNot) {
 struct OncomingTally {
     int32_t callsInZone = 0;    // the car well inside the far zone
     int32_t callsFollowed = 0;  // ... with an early target on it
-    int32_t furthestBand = 0;   // furthest top band of an early target on it
     int32_t callsWithEarlyInLane = 0;
+    int32_t furthestBand = 0;     // furthest top band of an early target in its lane
     int32_t awayTargetCalls = 0;  // calls with a target driving away, summed over targets
     int32_t positiveSpeeds = 0;   // lane records of the call
 };
@@ -193,12 +191,14 @@ OncomingTally PlayOncomingCar(bool night) {
         for (int32_t lane = 0; lane < config.lanes; ++lane) {
             tally.positiveSpeeds += out[lane].speed > 0;
         }
+        bool earlyInLane = false;
         for (const VehicleTarget& t : clip.Tracker().earlyTargets) {
             if (RenderedClip::InLane(t.segments[0], car)) {
-                ++tally.callsWithEarlyInLane;
-                break;
+                earlyInLane = true;
+                tally.furthestBand = std::max(tally.furthestBand, t.segments[0].top);
             }
         }
+        tally.callsWithEarlyInLane += earlyInLane;
         if (!car.InFrame(frame)) {
             return;
         }
@@ -209,14 +209,12 @@ OncomingTally PlayOncomingCar(bool night) {
             return;
         }
         ++tally.callsInZone;
-        bool followed = false;
         for (const VehicleTarget& t : clip.Tracker().earlyTargets) {
             if (clip.EarlyTargetOn(t, car, frame)) {
-                followed = true;
-                tally.furthestBand = std::max(tally.furthestBand, t.segments[0].top);
+                ++tally.callsFollowed;
+                break;
             }
         }
-        tally.callsFollowed += followed;
     });
     return tally;
 }
@@ -238,48 +236,6 @@ TEST(GuardsOnRenderedClip, CarDrivingTowardsTheCameraByNightMakesNoTargetDriving
     EXPECT_GT(t.callsWithEarlyInLane, 4);
     EXPECT_EQ(t.awayTargetCalls, 0);
     EXPECT_EQ(t.positiveSpeeds, 0);
-}
-
-// Busy two-way traffic with vehicles following tall ones and one driving against its lane uses
-// all three pools; nodes taken from them filled with poison give the same lane records.
-TEST(GuardsOnRenderedClip, PoisonedPoolsGiveTheSameLaneRecords) {
-    SceneConfig config = EmptyRoad(3, {1, 0, 0});
-    config.duration = 30;
-    config.meanGap = 2.5;
-    config.seed = 21;
-    config.mix[0] = 0.5;
-    config.mix[1] = 0.2;
-    config.mix[2] = 0.3;
-    config.vehicles = {{2, 14.0, 70, VehicleType::Car, true},
-                       {1, 20.0, 50, VehicleType::Van, true}};
-
-    std::vector<ORVEX_LaneResult> records[2];
-    int32_t mostEarly = 0;
-    int32_t mostShadows = 0;
-    for (const TakenNodeFill fill : {TakenNodeFill::kBlank, TakenNodeFill::kPoison}) {
-        RenderedClip clip(config, fill);
-        ASSERT_TRUE(clip.Ready());
-        std::vector<ORVEX_LaneResult>& kept = records[fill == TakenNodeFill::kPoison];
-        clip.Play([&](int32_t, const ORVEX_LaneResult* out) {
-            kept.insert(kept.end(), out, out + config.lanes);
-            mostEarly = std::max(mostEarly, clip.Tracker().earlyTargets.Count());
-            mostShadows = std::max(mostShadows, clip.Tracker().shadows.Count());
-        });
-    }
-    EXPECT_GT(mostEarly, 0);
-    EXPECT_GT(mostShadows, 1);
-    ASSERT_EQ(records[0].size(), records[1].size());
-    int32_t reported = 0;
-    for (size_t i = 0; i < records[0].size(); ++i) {
-        const ORVEX_LaneResult& a = records[0][i];
-        const ORVEX_LaneResult& b = records[1][i];
-        reported += a.speed != 0;
-        EXPECT_TRUE(a.speed == b.speed && a.length == b.length && a.headway == b.headway &&
-                    a.x == b.x && a.y == b.y && a.vehicleClass == b.vehicleClass &&
-                    a.presence == b.presence)
-            << "record " << i;
-    }
-    EXPECT_GT(reported, 10);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "placed_target.h"
 #include "tracker_fixture.h"
 
 namespace {
@@ -82,4 +85,39 @@ TEST(NarrowSuppression, TwoNarrowTargetsOnEachOtherBothGoToFollowing) {
     EXPECT_EQ(first.state, kFollowing);
     EXPECT_EQ(second.state, kFollowing);
     EXPECT_EQ(apart.state, kEntering);
+}
+
+// A long vehicle driving away covers the near zone; a narrow leading edge on it, towards the
+// camera, makes a target that is suppressed in the call of its creation. Unsuppressed, it would
+// be reported as soon as its far end passes band 18; suppressed, never.
+TEST(NarrowSuppression, SuppressedTargetIsNeverReported) {
+    TrackerFixture f;
+    PlaceTarget(f, {0, kFollowing, 30, 60, 8, 22});
+    NearLeadingEdge(f, 40, 53);
+    for (int32_t band = 16; band <= 22; ++band) {
+        TrackerFixture::AddRun(f.input.negEdgeWeak, band, 40, 53);
+        TrackerFixture::AddRun(f.input.moving, band, 40, 53, 1);
+    }
+    f.tracker.readyCalls = 8;
+    f.tracker.StartTargetsNear();
+    ASSERT_EQ(f.tracker.targets.Count(), 2);
+    const VehicleTarget& narrow = *++f.tracker.targets.begin();
+    ASSERT_EQ(narrow.state, kEntering);
+    f.tracker.SuppressNarrowTargets();
+    EXPECT_EQ(narrow.state, kFollowing);
+    for (int call = 0; call < 30 && f.tracker.targets.Count() == 2; ++call) {
+        // The vehicle moves on towards the camera: its far end passes band after band.
+        f.input.moving.ClearCounts();
+        f.input.negEdgeWeak.ClearCounts();
+        for (int32_t band = std::min(17 + call, 22); band <= 22; ++band) {
+            TrackerFixture::AddRun(f.input.negEdgeWeak, band, 40, 53);
+            TrackerFixture::AddRun(f.input.moving, band, 40, 53, 1);
+        }
+        f.tracker.StepTargetsNear();
+        f.tracker.SuppressNarrowTargets();
+        VehicleEventList events{};
+        f.tracker.GetEvents(events);
+        EXPECT_EQ(events.count, 0) << call;
+        EXPECT_NE(narrow.state, kComplete) << call;
+    }
 }

@@ -1,8 +1,9 @@
 // Nodes taken from the tracker's pools are not cleared: a creator that read a field it never set
-// would report what an earlier target left there. On a rendered clip the lane records are the
-// same whether taken nodes come blank or filled with a poison pattern.
+// would report what an earlier target left there. On a rendered clip that uses all three pools
+// the lane records are the same whether taken nodes come blank or filled with a poison pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,12 +50,16 @@ TEST(PoolPoisonClip, LaneRecordsDoNotDependOnWhatTakenNodesHeld) {
 
     std::vector<uint8_t> frame(renderer->FrameBytes()), copy(frame.size());
     int vehicles = 0;
+    int32_t mostEarly = 0;
+    int32_t mostRegions = 0;
     for (int call = 0; call < renderer->FrameCount(); ++call) {
         renderer->Render(call, frame.data());
         copy = frame;  // phase A writes into the frame
         ORVEX_LaneResult a[6], b[6];
         blank.ProcessFrame(frame.data(), a);
         poisoned.ProcessFrame(copy.data(), b);
+        mostEarly = std::max(mostEarly, poisoned.Tracker().earlyTargets.Count());
+        mostRegions = std::max(mostRegions, poisoned.Tracker().shadows.Count());
         for (int lane = 0; lane < c.lanes; ++lane) {
             ASSERT_EQ(std::memcmp(&a[lane], &b[lane], sizeof a[lane]), 0)
                 << "call " << call << " lane " << lane;
@@ -62,6 +67,8 @@ TEST(PoolPoisonClip, LaneRecordsDoNotDependOnWhatTakenNodesHeld) {
         }
     }
     EXPECT_GE(vehicles, 20) << "the clip gives the tracker work";
+    EXPECT_GE(mostEarly, 1) << "and the early list";
+    EXPECT_GE(mostRegions, 2) << "and the shadow list";
 }
 
 }  // namespace
