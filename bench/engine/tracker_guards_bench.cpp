@@ -34,6 +34,8 @@ struct StepTimes {
     double reports = 0;      // ClassifyNear, ClassifyFar, UpdatePresence
     double suppression = 0;  // SuppressNarrowTargets
     int64_t regionsLaid = 0;
+    int64_t regionsHeld = 0;  // summed over the calls: the list's length after each
+    int64_t earlyHeld = 0;
     int64_t diverged = 0;  // calls after which the two trackers' lists differ in length
 };
 
@@ -70,6 +72,8 @@ void TimedProcess(C_VehicleTracker& tracker, const TrackerInput* input, StepTime
     times.reports += Seconds(t4, t5);
     times.suppression += Seconds(t5, t6);
     times.regionsLaid += tracker.shadows.Count() - regionsBefore;
+    times.regionsHeld += tracker.shadows.Count();
+    times.earlyHeld += tracker.earlyTargets.Count();
 }
 
 // range(0): seconds between the vehicles of a lane, in tenths. The iteration time is that of the
@@ -145,6 +149,10 @@ void BM_TrackerGuardsPerCall1080p(benchmark::State& state) {
     state.counters["creation_us"] = perCall(times.creation);
     state.counters["regions_laid"] = benchmark::Counter(static_cast<double>(times.regionsLaid),
                                                         benchmark::Counter::kAvgIterations);
+    state.counters["regions_held"] = benchmark::Counter(static_cast<double>(times.regionsHeld),
+                                                        benchmark::Counter::kAvgIterations);
+    state.counters["early_held"] = benchmark::Counter(static_cast<double>(times.earlyHeld),
+                                                      benchmark::Counter::kAvgIterations);
     state.counters["diverged_calls"] = static_cast<double>(times.diverged);
 }
 BENCHMARK(BM_TrackerGuardsPerCall1080p)
