@@ -71,16 +71,53 @@ public:
     bool ChainReachesLaneNear(const VehicleTarget& t) const;
     bool ChainReachesLaneFar(const VehicleTarget& t) const;
 
+private:
+    // Direction of the lane (by equal widths) in which the centre of [x0, x1] lies.
+    uint32_t LaneDirectionAt(int32_t x0, int32_t x1) const;
+    // Gives the node just appended back to the pool: a candidate that failed a test.
+    void DropNewestTarget();
+    bool LightPairOver(const VehicleTarget& t, int32_t firstBand, int32_t lastBand) const;
+    bool Covered(int32_t x0, int32_t x1, int32_t direction) const;
+    bool OppositeLabelInBand(const VehicleTarget& t, int32_t band, int32_t opposite) const;
+    // One band of a motion-run chain: the span of the runs touching `span`; false when none.
+    bool ChainStep(Span& span, int32_t band) const;
+    bool SpanReachesLane(Span span, uint32_t direction) const;
+    bool ChainReachesLane(const VehicleTarget& t, uint32_t direction) const;
+
+public:
     // ---- Initial target box (initial_target_box.cpp) ----
     void InitTargetNear(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
                         int32_t band);
     void InitTargetFar(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
                        int32_t band);
 
+private:
+    // Every field of a new target blank, then those that do not depend on its box.
+    void InitTargetFields(VehicleTarget& t, int32_t direction, int32_t start, int32_t end) const;
+
+public:
     // ---- State machines (state_machine_near.cpp, state_machine_far.cpp) ----
     void StepTargetsNear();
     void StepTargetsFar();
+    // The shift check of a direction-0 target that completes, against its coarse shift.
+    void AdoptCoarseShiftFar(VehicleTarget& t, int32_t coarse) const;
 
+private:
+    static constexpr int32_t kWaitingCalls = 6;  // a Waiting target completes at the sixth call
+    static constexpr int32_t kFollowingLeaveBand = 2;  // leave offset of a lost Following target
+
+    // One step of a target's state; true when the target is to be removed.
+    bool StepTargetNear(VehicleTarget& t);
+    bool StepTargetFar(VehicleTarget& t);
+    void ApplyLabelRule(VehicleTarget& t) const;
+    bool WaitTestNear(const VehicleTarget& t) const;
+    bool OverLengthLimit(const VehicleTarget& t) const;
+    void LeaveWhenOverLength(VehicleTarget& t, int32_t movingEnd) const;
+    void SpawnRemainder(VehicleTarget& t, int32_t top, int32_t bottom);
+    // A moving run over the columns in some band 6..22.
+    bool MovingRunOverSpan(int32_t x0, int32_t x1) const;
+
+public:
     // ---- Early targets and suppression (early_targets.cpp) ----
     void UpdateEarlyTargets();
     void StartEarlyTargets();
@@ -110,6 +147,14 @@ public:
     bool MeasureGapFar(VehicleTarget& t) const;
     bool LeaveStepNear(VehicleTarget& t) const;
     bool LeaveStepFar(VehicleTarget& t) const;
+    // Helpers of the advance steps: whole bands per call, the standing test of a step that found
+    // no run ahead (counting the calls), the sideways update of a front, a gap band.
+    enum class Standing { kNo, kYes, kTooLong };
+    int32_t BandsPerCall(const VehicleTarget& t) const;
+    Standing TestStanding(VehicleTarget& t, Span s) const;
+    bool SideUpdateNear(VehicleTarget& t, int32_t f, int32_t lim);
+    bool SideUpdateFar(VehicleTarget& t, int32_t f, int32_t lim);
+    bool GapBandHolds(const TargetSegment& seg, int32_t band) const;
 
     // ---- Segments, closing, splitting and labels (target_segments.cpp) ----
     void FindSplitSpanNear(VehicleTarget& t) const;
@@ -126,6 +171,19 @@ public:
     bool TestWaitFar(const VehicleTarget& t) const;
     void ExtendSpanNear(VehicleTarget& t) const;
     void ExtendSpanFar(VehicleTarget& t) const;
+    // Helpers of the segment steps. otherDirection 0 looks for lanes of direction 0, 1 for lanes
+    // of direction 1.
+    void FindSplitSpan(VehicleTarget& t, uint32_t otherDirection, int32_t minOverlap) const;
+    bool SegmentBandNear(const VehicleTarget& t, Span s, int32_t band) const;
+    bool SegmentBandFar(const VehicleTarget& t, Span over, int32_t band) const;
+    void SearchSegmentsNear(VehicleTarget& t, bool firstOnly) const;
+    void SearchSegmentsFar(VehicleTarget& t, Span over, bool firstOnly) const;
+    void RefineSegmentNear(VehicleTarget& t) const;
+    void RefineSegmentFar(VehicleTarget& t) const;
+    bool Bridged(int32_t band, Span walked, const TargetSegment& seg1) const;
+    bool AnyEdge(const int32_t* mask, int32_t band, int32_t c0, int32_t c1) const;
+    void ExtendSpan(VehicleTarget& t, const BandRunList& edges, int32_t first, int32_t last,
+                    int32_t step) const;
 
     // ---- Speed estimation (speed_estimation.cpp) ----
     int32_t MeasureSpeedNear(VehicleTarget& t);
@@ -140,6 +198,11 @@ public:
     double BestTenthShift(const double* a, const double* b, int32_t count) const;
     void RowProfiles(const uint16_t* image, double* out, const ShiftBox& box,
                      int32_t rowLength) const;
+    // Helpers of the measurements: the box columns over a target, a previous-frame run of a band
+    // matching a span, and the spline samples of a profile.
+    ShiftBox ShiftBoxColumns(const VehicleTarget& t) const;
+    bool PrevMovingMatches(int32_t left, int32_t right, int32_t band) const;
+    void Resample(const CubicSpline& spline, double* out, int32_t span) const;
 
     // The lean table entry of a column in a band, and a lean walk over the current input's table.
     int32_t Lean(int32_t band, int32_t column) const {
