@@ -1,0 +1,3 @@
+#include "wizard/calibration_mode.h"
+
+int32_t g_calibrationMode = kCameraParameterMode;
