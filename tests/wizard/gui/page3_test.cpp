@@ -13,6 +13,7 @@
 #include "result_page_driver.h"
 #include "wizard/calibration_mode.h"
 #include "wizard/camera_model.h"
+#include "wizard/help_tip.h"
 #include "wizard/page3.h"
 #include "wizard/plane_geometry.h"
 #include "wizard/platform/wizard_sheet.h"
@@ -222,7 +223,7 @@ TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
     EXPECT_EQ(Shares(3), (std::vector<uint32_t>{30, 30, 40}));
 }
 
-TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeaves) {
+TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAndHelpExplains) {
     const RenderedRoad& road = ThreeLaneRoad();
     EXPECT_EQ(
         RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
@@ -239,6 +240,10 @@ TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeaves) {
                           EXPECT_EQ(page.Text(kCursorReadout), QString());
                           page.Click(kWorkZoneRadio);
                           EXPECT_EQ(page.View()->size(), QSize(400, 300));
+                          page.PressButton("help");
+                          ASSERT_NE(g_helpTip.tipWindow, nullptr);
+                          EXPECT_EQ(g_helpTip.tipWindow->Text(), LoadString(107));
+                          CloseHelpTip();
                           page.PressButton("cancel");
                       }),
         WizardSheet::kCancelled);
