@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "wizard/help_tip.h"
+#include "wizard/page1.h"
 #include "wizard/page2.h"
 #include "wizard/platform/application_scope.h"
 #include "wizard/platform/wizard_sheet.h"
@@ -18,6 +19,7 @@ namespace {
 
 // The sheet holds the pages in their order.
 const SheetPage kWizardPages[] = {
+    {&kDialog102, &C_SCN_Page1::DialogProc},
     {&kDialog103, &C_SCN_Page2::DialogProc},
 };
 

@@ -44,14 +44,41 @@ void PressSheetButton(QWidget& sheet, const char* name) {
     QTest::mouseClick(sheet.findChild<QPushButton*>(name), Qt::LeftButton);
 }
 
-// Marks a two-lane zone on the work-zone page and passes it.
+// A control of the page shown: ids repeat between the wizard's pages, and the pages not shown
+// are hidden.
+template <class Widget = QWidget>
+Widget* Shown(QWidget& sheet, const char* name) {
+    for (Widget* control : sheet.findChildren<Widget*>(name)) {
+        if (control->isVisible()) {
+            return control;
+        }
+    }
+    ADD_FAILURE() << name;
+    return nullptr;
+}
+
+// The camera that a new calibration gets on the camera calibration page.
+const AffixmentCamera kTypedCamera{752, 582, 6.5, 6.25, 8.0, 7.5};
+
+// Types the camera into the camera calibration page, marks a two-lane zone on the work-zone
+// page and passes both.
 void MarkZoneAndFinish(QWidget& sheet) {
-    QWidget* view = sheet.findChild<QWidget*>("1018");
+    const std::pair<const char*, const char*> camera[] = {{"1120", "7.5"}, {"1121", "8"},
+                                                          {"1122", "752"}, {"1123", "582"},
+                                                          {"1125", "6.5"}, {"1126", "6.25"}};
+    for (const auto& [name, text] : camera) {
+        auto* edit = Shown<QLineEdit>(sheet, name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    PressSheetButton(sheet, "next");
+    Settle();
+    QWidget* view = Shown(sheet, "1018");
     for (const QPoint point :
          {QPoint(100, 250), QPoint(150, 40), QPoint(350, 260), QPoint(250, 40)}) {
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
     }
-    QTest::keyClick(sheet.findChild<QComboBox*>("1012"), Qt::Key_Down);
+    QTest::keyClick(Shown<QComboBox>(sheet, "1012"), Qt::Key_Down);
     PressSheetButton(sheet, "next");
 }
 
@@ -114,8 +141,7 @@ TEST_F(CalibrationToolTest, ANewCalibrationIsSavedUnderTheChosenNameWithXmlAppen
     EXPECT_EQ(scene.lanes, 2u);
     EXPECT_EQ(scene.leftRoadEdge[0].x, 100);
     EXPECT_EQ(scene.rightRoadEdge[1].x, 250);
-    const AffixmentCamera zeros{};
-    EXPECT_EQ(std::memcmp(&camera, &zeros, sizeof camera), 0);
+    EXPECT_EQ(std::memcmp(&camera, &kTypedCamera, sizeof camera), 0);
 }
 
 TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsReplaced) {
@@ -140,9 +166,10 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
         Choose(Picture()),
         Choose(startPath),
         [&](QWidget& sheet) {
+            PressSheetButton(sheet, "next");  // the file's camera passes the camera page
             Settle();
             nextOffered = sheet.findChild<QPushButton*>("next")->isEnabled();
-            lanesShown = sheet.findChild<QComboBox*>("1012")->currentText();
+            lanesShown = Shown<QComboBox>(sheet, "1012")->currentText();
             PressSheetButton(sheet, "next");
         },
         Choose(PathOf("out.XML")),
