@@ -7,9 +7,9 @@
 #include <new>
 
 #include "engine/calibration/calibration_solver.h"
-#include "wizard/calibration_mode.h"
 #include "wizard/camera_model.h"
 #include "wizard/help_tip.h"
+#include "wizard/page1.h"
 #include "wizard/plane_geometry.h"
 #include "wizard/platform/message_box.h"
 #include "wizard/resources.h"
@@ -18,6 +18,8 @@
 C_SCN_Page3 g_page3;
 
 namespace {
+
+constexpr int32_t kReferencePointMode = 1;  // of g_calibrationMode
 
 constexpr int kView = 1057;
 constexpr int kWorkZoneRadio = 1019;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "testing/render/road_scene_renderer.h"
-#include "wizard/calibration_mode.h"
+#include "wizard/page1.h"
 #include "wizard/page3.h"
 #include "wizard/platform/wizard_sheet.h"
 #include "wizard/resources.h"
@@ -70,7 +70,7 @@ bool LoadRoad() {
     g_imageBitmap = Bitmap(frame.convertToFormat(QImage::Format_RGB32));
     g_scene = renderer->Geometry().scene;
     g_camera = renderer->Geometry().cameraRecord;
-    g_calibrationMode = kCameraParameterMode;
+    g_calibrationMode = 0;  // camera parameters: the roll is offered
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "gui_test_support.h"
 #include "rendered_road.h"
 #include "result_page_driver.h"
-#include "wizard/calibration_mode.h"
 #include "wizard/camera_model.h"
 #include "wizard/help_tip.h"
 #include "wizard/page3.h"
@@ -103,7 +102,7 @@ TEST_F(Page3Test, LaneWidthsComeFromUsableStoredSharesElseFromTheDefaults) {
             scene.laneWidth[i] = i < static_cast<int>(c.lanes) ? c.stored[i] : 7;
         }
         std::vector<double> widths;
-        EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferencePointMode,
+        EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
                                 [&](ResultPage& page) {
                                     widths = Widths(static_cast<int>(c.lanes));
                                     page.PressButton("finish");
@@ -126,26 +125,25 @@ TEST_F(Page3Test, DraggingASeparatorInSmallStepsMovesItAndFinishStoresTheShares)
     Qt::CursorShape whileDragging = Qt::ArrowCursor;
     Qt::CursorShape afterRelease = Qt::SizeHorCursor;
     Qt::CursorShape overSeparator = Qt::ArrowCursor;
-    EXPECT_EQ(
-        RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
-                      [&](ResultPage& page) {
-                          page.Click(kProjectionRadio);
-                          page.MoveTo(95, 150);
-                          overSeparator = page.View()->cursor().shape();
-                          page.PressAt(99, 150);
-                          for (int x = 102; x <= 130; x += 3) {
-                              page.MoveTo(std::min(x, 130), 150);
-                          }
-                          page.MoveTo(130, 150);
-                          whileDragging = page.View()->cursor().shape();
-                          page.ReleaseAt(130, 150);
-                          EXPECT_EQ(g_page3.dragging, 0);
-                          EXPECT_EQ(Widths(3), (std::vector<double>{130, 68, 102}));
-                          page.MoveTo(60, 150);
-                          afterRelease = page.View()->cursor().shape();
-                          page.PressButton("finish");
-                      }),
-        WizardSheet::kFinished);
+    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                page.MoveTo(95, 150);
+                                overSeparator = page.View()->cursor().shape();
+                                page.PressAt(99, 150);
+                                for (int x = 102; x <= 130; x += 3) {
+                                    page.MoveTo(std::min(x, 130), 150);
+                                }
+                                page.MoveTo(130, 150);
+                                whileDragging = page.View()->cursor().shape();
+                                page.ReleaseAt(130, 150);
+                                EXPECT_EQ(g_page3.dragging, 0);
+                                EXPECT_EQ(Widths(3), (std::vector<double>{130, 68, 102}));
+                                page.MoveTo(60, 150);
+                                afterRelease = page.View()->cursor().shape();
+                                page.PressButton("finish");
+                            }),
+              WizardSheet::kFinished);
     EXPECT_EQ(overSeparator, Qt::SizeHorCursor);
     EXPECT_EQ(whileDragging, Qt::SizeHorCursor);
     EXPECT_EQ(afterRelease, Qt::ArrowCursor);
@@ -154,50 +152,49 @@ TEST_F(Page3Test, DraggingASeparatorInSmallStepsMovesItAndFinishStoresTheShares)
 
 TEST_F(Page3Test, ALaneIsNeverNarrowerThanTwentyColumnsAndAReleaseAnywhereEndsTheDrag) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(
-        RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
-                      [&](ResultPage& page) {
-                          page.Click(kProjectionRadio);
-                          page.PressAt(99, 100);
-                          for (int x = 96; x >= 21; x -= 3) {
-                              page.MoveTo(x, 100);
-                          }
-                          EXPECT_EQ(g_page3.laneWidths[0], 21);
-                          page.MoveTo(19, 100);  // 19 columns: refused
-                          EXPECT_EQ(g_page3.laneWidths[0], 21);
-                          page.MoveTo(20, 100);  // exactly 20: taken
-                          EXPECT_EQ(Widths(3), (std::vector<double>{20, 178, 102}));
-                          // Released outside the view: the drag still ends.
-                          page.ReleaseAt(20, -40);
-                          EXPECT_EQ(g_page3.dragging, 0);
-                          page.MoveTo(25, 100);
-                          EXPECT_EQ(g_page3.laneWidths[0], 20);
-                          page.PressButton("cancel");
-                      }),
-        WizardSheet::kCancelled);
+    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                page.PressAt(99, 100);
+                                for (int x = 96; x >= 21; x -= 3) {
+                                    page.MoveTo(x, 100);
+                                }
+                                EXPECT_EQ(g_page3.laneWidths[0], 21);
+                                page.MoveTo(19, 100);  // 19 columns: refused
+                                EXPECT_EQ(g_page3.laneWidths[0], 21);
+                                page.MoveTo(20, 100);  // exactly 20: taken
+                                EXPECT_EQ(Widths(3), (std::vector<double>{20, 178, 102}));
+                                // Released outside the view: the drag still ends.
+                                page.ReleaseAt(20, -40);
+                                EXPECT_EQ(g_page3.dragging, 0);
+                                page.MoveTo(25, 100);
+                                EXPECT_EQ(g_page3.laneWidths[0], 20);
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
 }
 
 TEST_F(Page3Test, SeparatorsAreHitAndDraggedOnThePictureInTheWorkZoneView) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(
-        RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
-                      [&](ResultPage& page) {
-                          // Separator 1 meets the zone's first row at its outline corner.
-                          double x = 0, y = 0;
-                          ASSERT_TRUE(MapThroughMatrix(g_page3.planeToImage, 99, 250, x, y));
-                          const QPoint at(static_cast<int>(x), static_cast<int>(y));
-                          page.MoveTo(at.x(), at.y());
-                          EXPECT_EQ(page.View()->cursor().shape(), Qt::SizeHorCursor);
-                          EXPECT_EQ(page.Text(kCursorReadout), QString());  // no readout here
-                          page.PressAt(at.x(), at.y());
-                          EXPECT_EQ(g_page3.dragging, 1);
-                          page.MoveTo(at.x() + 2, at.y());
-                          EXPECT_GT(g_page3.laneWidths[0], 99);
-                          EXPECT_DOUBLE_EQ(g_page3.laneWidths[0] + g_page3.laneWidths[1], 198);
-                          page.ReleaseAt(at.x() + 2, at.y());
-                          page.PressButton("cancel");
-                      }),
-        WizardSheet::kCancelled);
+    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+                            [&](ResultPage& page) {
+                                // Separator 1 meets the zone's first row at its outline corner.
+                                double x = 0, y = 0;
+                                ASSERT_TRUE(MapThroughMatrix(g_page3.planeToImage, 99, 250, x, y));
+                                const QPoint at(static_cast<int>(x), static_cast<int>(y));
+                                page.MoveTo(at.x(), at.y());
+                                EXPECT_EQ(page.View()->cursor().shape(), Qt::SizeHorCursor);
+                                EXPECT_EQ(page.Text(kCursorReadout), QString());  // no readout here
+                                page.PressAt(at.x(), at.y());
+                                EXPECT_EQ(g_page3.dragging, 1);
+                                page.MoveTo(at.x() + 2, at.y());
+                                EXPECT_GT(g_page3.laneWidths[0], 99);
+                                EXPECT_DOUBLE_EQ(g_page3.laneWidths[0] + g_page3.laneWidths[1],
+                                                 198);
+                                page.ReleaseAt(at.x() + 2, at.y());
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
 }
 
 TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
@@ -206,7 +203,7 @@ TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
     const uint32_t stored[3] = {30, 30, 40};
     std::memcpy(scene.laneWidth, stored, sizeof stored);
     EXPECT_EQ(
-        RunWorkZoneAndResultPages(road.picture, scene, road.road.cameraRecord, kReferencePointMode,
+        RunWorkZoneAndResultPages(road.picture, scene, road.road.cameraRecord, kReferenceMode,
                                   [&](ResultPage& page) {
                                       page.PressButton("next");
                                       ASSERT_TRUE(page.Active());
@@ -225,28 +222,27 @@ TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
 
 TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAndHelpExplains) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(
-        RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
-                      [&](ResultPage& page) {
-                          page.Click(kProjectionRadio);
-                          EXPECT_EQ(page.View()->size(), QSize(300, 288));
-                          page.MoveTo(150, 48);
-                          EXPECT_EQ(page.Text(kCursorReadout),
-                                    QString::asprintf("%f, %f", 150 * g_page3.metresPerColumn,
-                                                      240 * g_page3.metresPerRow));
-                          EXPECT_EQ(page.Text(kCursorReadout).section(", ", 1), "20.000000");
-                          QTest::mouseMove(page.Item(kGridCheckBox));  // leave the view
-                          Settle();
-                          EXPECT_EQ(page.Text(kCursorReadout), QString());
-                          page.Click(kWorkZoneRadio);
-                          EXPECT_EQ(page.View()->size(), QSize(400, 300));
-                          page.PressButton("help");
-                          ASSERT_NE(g_helpTip.tipWindow, nullptr);
-                          EXPECT_EQ(g_helpTip.tipWindow->Text(), LoadString(107));
-                          CloseHelpTip();
-                          page.PressButton("cancel");
-                      }),
-        WizardSheet::kCancelled);
+    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                EXPECT_EQ(page.View()->size(), QSize(300, 288));
+                                page.MoveTo(150, 48);
+                                EXPECT_EQ(page.Text(kCursorReadout),
+                                          QString::asprintf("%f, %f", 150 * g_page3.metresPerColumn,
+                                                            240 * g_page3.metresPerRow));
+                                EXPECT_EQ(page.Text(kCursorReadout).section(", ", 1), "20.000000");
+                                QTest::mouseMove(page.Item(kGridCheckBox));  // leave the view
+                                Settle();
+                                EXPECT_EQ(page.Text(kCursorReadout), QString());
+                                page.Click(kWorkZoneRadio);
+                                EXPECT_EQ(page.View()->size(), QSize(400, 300));
+                                page.PressButton("help");
+                                ASSERT_NE(g_helpTip.tipWindow, nullptr);
+                                EXPECT_EQ(g_helpTip.tipWindow->Text(), LoadString(107));
+                                CloseHelpTip();
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
 }
 
 TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
@@ -260,7 +256,7 @@ TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
         AffixmentScene scene = truth;
         std::memset(scene.earth, 0, sizeof scene.earth);  // no pairs: the estimate gives 50
         std::memset(scene.image, 0, sizeof scene.image);
-        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraParameterMode,
+        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraMode,
                                 [&](ResultPage& page) {
                                     auto* slider = static_cast<QSlider*>(page.Item(kRollSlider));
                                     EXPECT_EQ(g_page3.rollPosition, 50);
@@ -292,7 +288,7 @@ TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
 TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
     const RenderedRoad& road = ThreeLaneRoad();
     AffixmentScene scene = road.road.scene;
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kCameraParameterMode,
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kCameraMode,
                             [&](ResultPage& page) {
                                 QWidget* slider = page.Item(kRollSlider);
                                 EXPECT_TRUE(slider->isEnabled());
@@ -306,7 +302,7 @@ TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
                                 page.PressButton("cancel");
                             }),
               WizardSheet::kCancelled);
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferencePointMode,
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
                             [&](ResultPage& page) {
                                 for (const int id : {1025, kRollSlider, kRollText}) {
                                     EXPECT_FALSE(page.Item(id)->isEnabled()) << id;
@@ -342,7 +338,7 @@ TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
                                  : ModelGround(scene, camera, road.picture, ends[k], c.roll);
         }
         int slider = -1;
-        RunResultPage(road.picture, scene, camera, kCameraParameterMode, [&](ResultPage& page) {
+        RunResultPage(road.picture, scene, camera, kCameraMode, [&](ResultPage& page) {
             slider = static_cast<QSlider*>(page.Item(kRollSlider))->value();
             page.PressButton("cancel");
         });
@@ -365,7 +361,7 @@ TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheSce
     for (const auto& [scene, camera] : cases) {
         const size_t before = Messages().size();
         QImage projection;
-        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraParameterMode,
+        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraMode,
                                 [&](ResultPage& page) {
                                     page.PressButton("finish");
                                     EXPECT_TRUE(page.Active());
@@ -398,7 +394,7 @@ TEST_F(Page3Test, ReferencePairsWithoutAProjectionStillFinish) {
     for (int k = 0; k < 4; ++k) {
         scene.image[k] = {static_cast<int16_t>(50 + 40 * k), static_cast<int16_t>(60 + 40 * k)};
     }
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferencePointMode,
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
                             [&](ResultPage& page) { page.PressButton("finish"); }),
               WizardSheet::kFinished);
     EXPECT_TRUE(Messages().empty());

@@ -11,7 +11,6 @@
 #include "gui_test_support.h"
 #include "rendered_road.h"
 #include "result_page_driver.h"
-#include "wizard/calibration_mode.h"
 #include "wizard/page3.h"
 #include "wizard/platform/wizard_sheet.h"
 #include "wizard/projection_view.h"
@@ -72,10 +71,10 @@ TEST_F(ProjectionViewTest, LaneMarkingsMeetTheLaneBordersNearAndFarInBothModes) 
         double pan;
     };
     const Case cases[] = {
-        {3, 400, 300, kCameraParameterMode, 0},
-        {3, 400, 300, kReferencePointMode, 0},
-        {4, 400, 300, kCameraParameterMode, 6},
-        {4, 703, 400, kReferencePointMode, -5},  // rows of 2109 bytes padded to 2112
+        {3, 400, 300, kCameraMode, 0},
+        {3, 400, 300, kReferenceMode, 0},
+        {4, 400, 300, kCameraMode, 6},
+        {4, 703, 400, kReferenceMode, -5},  // rows of 2109 bytes padded to 2112
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lanes << " lanes " << c.width << " wide, mode "
@@ -98,7 +97,7 @@ TEST_F(ProjectionViewTest, LaneMarkingsMeetTheLaneBordersNearAndFarInBothModes) 
 TEST_F(ProjectionViewTest, RendersRepeatAndAFailedRenderChangesNothing) {
     const RenderedRoad road = RenderRoad(3, 400, 300);
     RunResultPage(
-        road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
+        road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
         [](ResultPage& page) {
             ASSERT_FALSE(g_page3.projectionBitmap.IsNull());
             const QImage first = g_page3.projectionBitmap.Image();
@@ -129,7 +128,7 @@ TEST_F(ProjectionViewTest, RendersRepeatAndAFailedRenderChangesNothing) {
 TEST_F(ProjectionViewTest, TheViewsShowTheOverlayOrTheProjectionWithGridAndSeparators) {
     const RenderedRoad road = RenderRoad(3, 400, 300);
     RunResultPage(
-        road.picture, road.road.scene, road.road.cameraRecord, kReferencePointMode,
+        road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
         [&](ResultPage& page) {
             const QRgb green = qRgb(0, 255, 0);
             const QRgb yellow = qRgb(255, 255, 0);
@@ -178,7 +177,7 @@ TEST_F(ProjectionViewTest, AZoneReachingBeyondThePicturesHorizonStillRendersAndD
     for (AffixmentPoint& point : scene.earth) {
         point.y = static_cast<int16_t>(point.y / 8);  // a road eight times shorter
     }
-    RunResultPage(road.picture, scene, road.road.cameraRecord, kReferencePointMode,
+    RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
                   [](ResultPage& page) {
                       EXPECT_FALSE(g_page3.projectionBitmap.IsNull());
                       page.GrabView();

@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 
 #include "gui_test_support.h"
-#include "wizard/calibration_mode.h"
+#include "wizard/page1.h"
 #include "wizard/page2.h"
 #include "wizard/page3.h"
 #include "wizard/platform/wizard_sheet.h"

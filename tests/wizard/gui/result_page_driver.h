@@ -11,6 +11,10 @@
 class WizardSheet;
 class QWidget;
 
+// The calibration modes of g_calibrationMode.
+inline constexpr int kCameraMode = 0;
+inline constexpr int kReferenceMode = 1;
+
 inline constexpr int kResultView = 1057;
 inline constexpr int kWorkZoneRadio = 1019;
 inline constexpr int kProjectionRadio = 1021;
