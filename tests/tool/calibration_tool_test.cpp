@@ -61,7 +61,7 @@ Widget* Shown(QWidget& sheet, const char* name) {
 const AffixmentCamera kTypedCamera{752, 582, 6.5, 6.25, 8.0, 7.5};
 
 // Types the camera into the camera calibration page, marks a two-lane zone on the work-zone
-// page and passes both.
+// page, passes both and finishes on the result page.
 void MarkZoneAndFinish(QWidget& sheet) {
     const std::pair<const char*, const char*> camera[] = {{"1120", "7.5"}, {"1121", "8"},
                                                           {"1122", "752"}, {"1123", "582"},
@@ -80,6 +80,7 @@ void MarkZoneAndFinish(QWidget& sheet) {
     }
     QTest::keyClick(Shown<QComboBox>(sheet, "1012"), Qt::Key_Down);
     PressSheetButton(sheet, "next");
+    PressSheetButton(sheet, "finish");
 }
 
 class CalibrationToolTest : public GuiTest {
@@ -171,6 +172,7 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
             nextOffered = sheet.findChild<QPushButton*>("next")->isEnabled();
             lanesShown = Shown<QComboBox>(sheet, "1012")->currentText();
             PressSheetButton(sheet, "next");
+            PressSheetButton(sheet, "finish");
         },
         Choose(PathOf("out.XML")),
     });
@@ -182,7 +184,14 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
     AffixmentScene scene{};
     AffixmentCamera result{};
     ASSERT_TRUE(Load(PathOf("out.XML"), scene, result));
-    EXPECT_EQ(std::memcmp(&scene, &start, sizeof scene), 0);
+    // Camera-parameter mode makes the edge ends the reference points, placed by the camera.
+    AffixmentScene expected = start;
+    const AffixmentPoint ends[4] = {start.leftRoadEdge[0], start.leftRoadEdge[1],
+                                    start.rightRoadEdge[0], start.rightRoadEdge[1]};
+    std::memcpy(expected.image, ends, sizeof ends);
+    std::memcpy(expected.earth, scene.earth, sizeof scene.earth);
+    EXPECT_EQ(std::memcmp(&scene, &expected, sizeof scene), 0);
+    EXPECT_GT(scene.earth[1].y, scene.earth[0].y);  // the upper end lies further out
     EXPECT_EQ(std::memcmp(&result, &camera, sizeof camera), 0);
     EXPECT_FALSE(QFile::exists(PathOf("out.XML.xml")));
 }

@@ -171,6 +171,7 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
     WhenModalShown([](QWidget& sheet) {
         MarkTwoEdges(sheet);
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(SameBytes(&scene, &g_scene, sizeof scene));
@@ -189,6 +190,7 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
         PassCameraPage(sheet);
         nextOffered = Control<QPushButton>(sheet, "next")->isEnabled();
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(nextOffered);
