@@ -18,6 +18,7 @@
 #include "wizard/platform/wizard_sheet.h"
 #include "wizard/resources.h"
 #include "wizard/wizard_run.h"
+#include "wizard_pages.h"
 
 namespace {
 
@@ -347,7 +348,8 @@ TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
     }
 }
 
-TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheScene) {
+// Through the whole wizard, so that Cancel is seen from the caller's side.
+TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheRecords) {
     const RenderedRoad& road = ThreeLaneRoad();
     AffixmentCamera high = road.road.cameraRecord;
     high.cameraHeight = 100;  // the far ends lie beyond 327 m
@@ -358,25 +360,33 @@ TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheSce
     parallel.rightRoadEdge[1] = {350, 90};
     const std::pair<AffixmentScene, AffixmentCamera> cases[] = {{road.road.scene, high},
                                                                 {parallel, road.road.cameraRecord}};
-    for (const auto& [scene, camera] : cases) {
+    const QByteArray picture = EncodePicture(road.picture, "png");
+    for (const auto& [sceneBefore, cameraBefore] : cases) {
         const size_t before = Messages().size();
         QImage projection;
-        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraMode,
-                                [&](ResultPage& page) {
-                                    page.PressButton("finish");
-                                    EXPECT_TRUE(page.Active());
-                                    EXPECT_TRUE(page.Sheet().isVisible());
-                                    page.Click(kProjectionRadio);
-                                    projection = page.GrabView();
-                                    page.PressButton("cancel");
-                                }),
-                  WizardSheet::kCancelled);
+        QRgb background = 0;
+        WhenModalShown([&](QWidget& sheet) {
+            PassCameraPage(sheet);
+            PressSheetButton(sheet, "next");
+            ResultPage page(dynamic_cast<WizardSheet&>(sheet));
+            ASSERT_TRUE(page.Active());
+            page.PressButton("finish");
+            EXPECT_TRUE(page.Active());
+            EXPECT_TRUE(sheet.isVisible());
+            page.Click(kProjectionRadio);
+            projection = page.GrabView();
+            background = page.View()->palette().color(QPalette::Window).rgb();
+            page.PressButton("cancel");
+        });
+        AffixmentScene scene = sceneBefore;
+        AffixmentCamera camera = cameraBefore;
+        EXPECT_EQ(ShowWizard(picture, scene, camera), 0);
         ASSERT_EQ(Messages().size(), before + 1);
         EXPECT_EQ(Messages().back().caption, "ZONEMARK");
         EXPECT_EQ(Messages().back().text, LoadString(9));
-        EXPECT_EQ(std::memcmp(&g_scene, &scene, sizeof scene), 0);
+        EXPECT_EQ(std::memcmp(&scene, &sceneBefore, sizeof scene), 0);
+        EXPECT_EQ(std::memcmp(&camera, &cameraBefore, sizeof camera), 0);
         // Nothing was ever rendered: the projection view is empty.
-        const QRgb background = projection.pixel(0, 0);
         EXPECT_EQ(projection.size(), QSize(300, 288));
         bool empty = true;
         for (int y = 0; y < projection.height(); ++y) {
