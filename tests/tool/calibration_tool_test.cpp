@@ -13,49 +13,11 @@
 #include <cstring>
 
 #include "gui_test_support.h"
+#include "operator_scripts.h"
 #include "tool/calibration_tool.h"
 #include "wizard/scenecal64.h"
 
 namespace {
-
-QFileDialog& AsFileDialog(QWidget& modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(&modal);
-    EXPECT_NE(dialog, nullptr);
-    return *dialog;
-}
-
-ModalScripts::Script Choose(const QString& path) {
-    return [path](QWidget& modal) {
-        QFileDialog& dialog = AsFileDialog(modal);
-        // Typed into the name field, as an operator would.
-        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
-void Cancel(QWidget& modal) {
-    static_cast<QDialog&>(modal).reject();
-}
-
-void PressSheetButton(QWidget& sheet, const char* name) {
-    Settle();
-    QTest::mouseClick(sheet.findChild<QPushButton*>(name), Qt::LeftButton);
-}
-
-// A control of the page shown: ids repeat between the wizard's pages, and the pages not shown
-// are hidden.
-template <class Widget = QWidget>
-Widget* Shown(QWidget& sheet, const char* name) {
-    for (Widget* control : sheet.findChildren<Widget*>(name)) {
-        if (control->isVisible()) {
-            return control;
-        }
-    }
-    ADD_FAILURE() << name;
-    return nullptr;
-}
 
 // The camera that a new calibration gets on the camera calibration page.
 const AffixmentCamera kTypedCamera{752, 582, 6.5, 6.25, 8.0, 7.5};
