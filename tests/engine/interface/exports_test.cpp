@@ -57,6 +57,7 @@ TEST_F(Engine, InitRejectsOutOfRangeParameters) {
         {"lanes 7", [](ORVEX_InitParams& p) { p.scene.lanes = 7; }},
         {"lanes negative", [](ORVEX_InitParams& p) { p.scene.lanes = 0xFFFFFFFFu; }},
         {"width 0", [](ORVEX_InitParams& p) { p.frameWidth = 0; }},
+        {"height 0", [](ORVEX_InitParams& p) { p.frameHeight = 0; }},
         {"height -1", [](ORVEX_InitParams& p) { p.frameHeight = -1; }},
         {"rate 0", [](ORVEX_InitParams& p) { p.frameRate = 0; }},
         {"width 32768", [](ORVEX_InitParams& p) { p.frameWidth = 32768; }},
@@ -66,6 +67,13 @@ TEST_F(Engine, InitRejectsOutOfRangeParameters) {
          [](ORVEX_InitParams& p) {
              p.scene.laneWidth[0] = 49;
              p.scene.laneWidth[1] = 50;
+         }},
+        {"share -1 among shares summing to 100",
+         [](ORVEX_InitParams& p) {
+             p.scene.lanes = 3;
+             p.scene.laneWidth[0] = 100;
+             p.scene.laneWidth[1] = 1;
+             p.scene.laneWidth[2] = uint32_t(-1);
          }},
         {"shares 150 -50",
          [](ORVEX_InitParams& p) {
@@ -94,6 +102,9 @@ TEST_F(Engine, InitAcceptsDefaultAndGivenSharesAndIgnoresUnusedEntries) {
     params.scene.laneWidth[0] = 30;
     params.scene.laneWidth[1] = 70;
     params.scene.laneWidth[2] = 1000;
+    EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
+    params.scene.laneWidth[0] = 0;  // each share may take either bound
+    params.scene.laneWidth[1] = 100;
     EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
 }
 

@@ -183,10 +183,13 @@ TEST_F(EdgeRunTest, CandidateWithBothPolaritiesIsSplitBetweenThem) {
     Edge(41, 14, 27, 500, 500);
     Edge(60, 4, 20, 500, 500);  // band 15: positive only
     Edge(61, 4, 20, 500, 400);
+    Edge(80, 4, 12, 500, 500);  // band 20: one polarity per candidate, one unset cell apart
+    Edge(80, 14, 22, -500, -500);
     Process();
     EXPECT_EQ(RunsOf(lists.moving, 5), (Runs{{4, 15}, {16, 27}}));
     EXPECT_EQ(RunsOf(lists.moving, 10), (Runs{{4, 13}, {14, 27}}));
     EXPECT_EQ(RunsOf(lists.moving, 15), (Runs{{4, 20}}));
+    EXPECT_EQ(RunsOf(lists.moving, 20), (Runs{{4, 12}, {14, 22}}));
     EXPECT_EQ(lists.moving.Row(5)[1].label, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +164,136 @@ TEST_F(HeadlightTrackerTest, TracksStartOnlyInTheFarBands) {
     }
     EXPECT_EQ(lights.count, 1);  // the band 22 pair starts no track: tracks start up to band 18
     EXPECT_EQ(lights.entries[0].row, 8 * 1 + 6);
+}
+
+// A track on the pair [20, 32] meets one pair [left, left + 12] in the next call: the pair
+// is a hit in the track's band row and the 4 rows after it when it overlaps the track by 10
+// columns, in the 5 rows before it (never row 0) by 6.
+TEST_F(HeadlightTrackerTest, TrackFindsItsNextPairWithinItsBandWindows) {
+    struct Case {
+        const char* name;
+        int32_t trackBand;
+        int32_t pairBand;
+        int32_t pairLeft;
+        bool hit;
+    };
+    for (const Case c : {
+             Case{"4 rows ahead, overlap 10", 8, 12, 23, true},
+             Case{"4 rows ahead, overlap 9", 8, 12, 24, false},
+             Case{"5 rows ahead", 8, 13, 20, false},
+             Case{"5 rows behind in row 1, overlap 6", 6, 1, 27, true},
+             Case{"5 rows behind in row 1, overlap 5", 6, 1, 28, false},
+             Case{"6 rows behind", 8, 2, 20, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        scene.Clear();
+        scene.Pair(c.trackBand, 20, 12);
+        Step();
+        scene.Clear();
+        scene.Pair(c.pairBand, c.pairLeft, 12);
+        Step();
+        const LightTrack& track = tracker.Track(0);
+        EXPECT_EQ(track.band, c.hit ? c.pairBand : c.trackBand);
+        EXPECT_EQ(track.misses, c.hit ? 0 : 1);
+        EXPECT_EQ(track.x0, c.hit ? c.pairLeft : 20);
+    }
+}
+
+TEST_F(HeadlightTrackerTest, TracksStartUpToBand18AndCountFromBand19) {
+    for (const auto& [band, starts] : {std::pair{18, true}, std::pair{19, false}}) {
+        SCOPED_TRACE(band);
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        scene.Clear();
+        scene.Pair(band, 20, 12);
+        Step();
+        EXPECT_EQ(tracker.Track(0).active, starts ? 1 : 0);
+    }
+    // Started in band 17, the pair's third hit confirms the track in band 18 or 19.
+    for (const auto& [band, counted] : {std::pair{18, 0}, std::pair{19, 1}}) {
+        SCOPED_TRACE(band);
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        for (int32_t at : {17, 18, band}) {
+            scene.Clear();
+            scene.Pair(at, 20, 12);
+            Step();
+        }
+        ASSERT_EQ(lights.count, 1);
+        EXPECT_EQ(tracker.Track(0).band, band);
+        EXPECT_EQ(tracker.Track(0).counted, counted);
+    }
+}
+
+// Two pairs over the same columns three band rows apart: below band 19 the farther one gives
+// way; from band 19 on, with no counted track over it, the nearer one does.
+TEST_F(HeadlightTrackerTest, ReflectionRuleSwitchesAtBand19) {
+    struct Case {
+        int32_t nearBand;
+        int32_t keptBand;
+    };
+    for (const Case c : {Case{18, 18}, Case{19, 16}}) {
+        SCOPED_TRACE(c.nearBand);
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        scene.Clear();
+        scene.Pair(c.nearBand, 20, 12);
+        scene.Pair(c.nearBand - 3, 20, 12);
+        Step();
+        EXPECT_EQ(tracker.Track(0).active, 1);
+        EXPECT_EQ(tracker.Track(0).band, c.keptBand);
+        EXPECT_EQ(tracker.Track(1).active, 0);
+    }
+}
+
+// Band row 8 holds the runs 24 and 36; a pair in band row 9 forms only when neither of its
+// runs is taken as the continuation of a run of row 8.
+TEST_F(HeadlightTrackerTest, RunOfTheNextBandRowCloseToARunContinuesIt) {
+    struct Case {
+        const char* name;
+        int32_t left;  // the row-9 pair is [left, left + 12]
+        bool pairs;
+    };
+    for (const Case c : {
+             Case{"starts 4 columns after run 36", 40, false},
+             Case{"starts 5 columns after run 36", 41, true},
+             Case{"ends 5 columns before run 24", 7, false},
+             Case{"ends 6 columns before run 24", 6, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        scene.Clear();
+        scene.Pair(8, 24, 12);
+        scene.Pair(9, c.left, 12);
+        Step();
+        ASSERT_EQ(tracker.Track(0).band, 8);
+        EXPECT_EQ(tracker.Track(1).active, c.pairs ? 1 : 0);
+    }
+}
+
+// Lamps give the runs [20, 21], [24], [33] and [36, 37] or [36, 38]: [24] and [33] give way to
+// their wider neighbours, and the two runs left pair when their centres lie at most 16 columns
+// apart.
+TEST_F(HeadlightTrackerTest, RunsWithCentresSixteenColumnsApartPair) {
+    struct Case {
+        std::vector<int32_t> lamps;
+        bool pairs;
+    };
+    for (const Case& c : {
+             Case{{20, 21, 24, 33, 36, 37}, true},       // centres 20.5 and 36.5
+             Case{{20, 21, 24, 33, 36, 37, 38}, false},  // centres 20.5 and 37
+         }) {
+        SCOPED_TRACE(c.lamps.size());
+        ASSERT_TRUE(tracker.Init(kWidth, kHeight));
+        scene.Clear();
+        for (int32_t column : c.lamps) {
+            scene.Lamp(8, column);
+        }
+        Step();
+        EXPECT_EQ(tracker.Track(0).active, c.pairs ? 1 : 0);
+        if (c.pairs) {
+            EXPECT_EQ(tracker.Track(0).x0, 20);
+            EXPECT_EQ(tracker.Track(0).x1, 37);
+        }
+    }
 }
 
 // Spots in every other column give a band row of single-cell runs, far more than a/8 of them:

@@ -151,6 +151,95 @@ TEST_F(VoterTest, StrongRunsTakeTheirLabelFromTheStrongBlocksOnly) {
     EXPECT_EQ(labelled.moving.count[12], 0);
 }
 
+// Ten calls of runs on columns [8, 11] (strip 2), the moving and the motion runs each on a path
+// that ends in band row 12. Around row 12 (rows 11, 12, 13) a front travelling down the bands
+// leaves the states 2, 2, 4, one travelling up 5, 5, 3, a standing edge 1, 1, 1 and no runs
+// 0, 0, 0. The strip votes through rows where both kinds are in state 2 (label 1) or both in
+// state 3 (label 2).
+TEST_F(VoterTest, StripVotesWhereMovingAndMotionStatesAgree) {
+    enum class Path { None, Down, Up, Standing };
+    const auto bandAt = [](Path path, int32_t call) {
+        return path == Path::Down ? 3 + call : path == Path::Up ? 21 - call : 12;
+    };
+    struct Case {
+        const char* name;
+        Path moving;
+        Path motion;
+        int32_t label;
+    };
+    for (const Case& c : {
+             Case{"both down", Path::Down, Path::Down, 1},
+             Case{"both up", Path::Up, Path::Up, 2},
+             Case{"moving down, motion up", Path::Down, Path::Up, 0},
+             Case{"moving up, motion down", Path::Up, Path::Down, 0},
+             Case{"moving down, no motion", Path::Down, Path::None, 0},
+             Case{"moving up, no motion", Path::Up, Path::None, 0},
+             Case{"moving standing, motion down", Path::Standing, Path::Down, 0},
+             Case{"moving standing, motion up", Path::Standing, Path::Up, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(voter.Init(kWidth, 96));
+        voter.SetInput(&input);
+        for (int32_t call = 0; call < 10; ++call) {
+            ClearInput();
+            moving.List().Append(bandAt(c.moving, call), {8, 11, 0});
+            if (c.motion != Path::None) {
+                motion.List().Append(bandAt(c.motion, call), {8, 11, 0});
+            }
+            Step();
+        }
+        ASSERT_EQ(moving.List().count[12], 1);
+        EXPECT_EQ(moving.List().Row(12)[0].label, c.label);
+    }
+}
+
+// A front of moving and motion runs travels down the bands on the given columns and ends in
+// band row 12; in the last call a moving run of band row 13 is labelled. Only the strips (and
+// detector blocks) the front crossed have anything to vote with, and a run or front reaches a
+// strip only by sharing a column with it: ending on the column before is not enough.
+TEST_F(VoterTest, RunReachesTheStripItsEndColumnLiesIn) {
+    struct Case {
+        const char* name;
+        BandRun front;
+        BandRun run;
+        int32_t label;
+    };
+    for (const Case& c : {
+             Case{"front ends on strip 3's first column", {8, 12, 0}, {13, 15, 0}, 1},
+             Case{"front ends on strip 2's last column", {4, 11, 0}, {12, 15, 0}, 0},
+             Case{"run ends on strip 3's first column", {12, 15, 0}, {5, 12, 0}, 1},
+             Case{"run ends on strip 2's last column", {12, 15, 0}, {5, 11, 0}, 0},
+             Case{"front and run end in the last strip", {60, 61, 0}, {57, 61, 0}, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(voter.Init(kWidth, 96));
+        voter.SetInput(&input);
+        for (int32_t band = 3; band <= 12; ++band) {
+            ClearInput();
+            moving.List().Append(band, c.front);
+            motion.List().Append(band, c.front);
+            if (band == 12) {
+                moving.List().Append(13, c.run);
+            }
+            Step();
+        }
+        EXPECT_EQ(moving.List().Row(13)[0].label, c.label);
+        EXPECT_EQ(labelled.moving.Row(13)[0].label, c.label);
+    }
+}
+
+TEST_F(VoterTest, StripsAndBlocksCoverFourColumnsEachWithoutOverlap) {
+    for (int32_t j = 0; j < kWidth / 4; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(voter.Strip(j).firstColumn, 4 * j);
+        EXPECT_EQ(voter.Strip(j).lastColumn, 4 * j + 3);
+        EXPECT_EQ(voter.MotionBlock(j).FirstColumn(), 4 * j);
+        EXPECT_EQ(voter.MotionBlock(j).LastColumn(), 4 * j + 3);
+        EXPECT_EQ(voter.StrongBlock(j).FirstColumn(), 4 * j);
+        EXPECT_EQ(voter.StrongBlock(j).LastColumn(), 4 * j + 3);
+    }
+}
+
 TEST(StripRecord, WindowStatesFollowTheTable) {
     StripRecord strip;
     strip.Init(0, 3, 24);

@@ -111,6 +111,35 @@ TEST(RenderedClip, CarStandingInItsLaneGivesOneStopBoxOverIt) {
     EXPECT_EQ(box.bottom - box.top + 1, 40);
 }
 
+// The stop detector reads the labelled runs of its own phase A: a detector of the test's, fed
+// with the lists the engine published after each phase A, reports the same boxes in the same
+// call.
+TEST(RenderedClip, StopBoxComesInTheCallOfTheLabelledRunsBehindIt) {
+    RenderedClip clip(StoppingCar(true));
+    C_StopDetector expected;
+    ASSERT_TRUE(expected.Init(2 * 32, 96));
+    int reports = 0;
+    clip.Run([&](int frame) {
+        SCOPED_TRACE(frame);
+        expected.SetInput(clip.Engine().LabelledRuns());
+        expected.UpdateCandidates();
+        expected.UpdateRegions();
+        const StopBoxList* boxes = nullptr;
+        expected.GetStops(&boxes);
+        const StopBoxList* stops = clip.Engine().Stops();
+        ASSERT_NE(stops, nullptr);
+        ASSERT_EQ(stops->count, boxes->count);
+        for (int32_t i = 0; i < boxes->count; ++i) {
+            EXPECT_EQ(stops->boxes[i].top, boxes->boxes[i].top);
+            EXPECT_EQ(stops->boxes[i].bottom, boxes->boxes[i].bottom);
+            EXPECT_EQ(stops->boxes[i].left, boxes->boxes[i].left);
+            EXPECT_EQ(stops->boxes[i].right, boxes->boxes[i].right);
+        }
+        reports += boxes->count;
+    });
+    EXPECT_EQ(reports, 1);
+}
+
 TEST(RenderedClip, CarDrivingThroughGivesNoStopBox) {
     RenderedClip clip(StoppingCar(false));
     int boxes = 0;

@@ -102,6 +102,105 @@ TEST_F(StopDetectorTest, HaltedRunBecomesNoCandidateWithoutItsStrongEdge) {
     }
 }
 
+// A moving run is near a span when a gap of at most 7 columns separates them. While a halted
+// run of band 10 may still become a candidate, moving runs of bands 6..15 (label 1) or 5..14
+// (label 2) stop it; once it is a candidate, moving runs of bands 7..12 keep it from looking
+// still.
+TEST_F(StopDetectorTest, MovingRunsNearAHaltedRunFollowTheBandWindows) {
+    enum class Judged { Creation, Stillness };
+    struct Case {
+        const char* name;
+        Judged judged;
+        int32_t label;
+        TestRun moving;  // a moving run of the judged call
+        bool near;
+    };
+    for (const Case& c : {
+             Case{"still: two bands ahead", Judged::Stillness, 1, {12, 20, 35, 0}, true},
+             Case{"still: three bands ahead", Judged::Stillness, 1, {13, 20, 35, 0}, false},
+             Case{"still: three bands behind", Judged::Stillness, 1, {7, 20, 35, 0}, true},
+             Case{"still: four bands behind", Judged::Stillness, 1, {6, 20, 35, 0}, false},
+             Case{"still: gap of 7 columns", Judged::Stillness, 1, {10, 43, 50, 0}, true},
+             Case{"still: gap of 8 columns", Judged::Stillness, 1, {10, 44, 51, 0}, false},
+             Case{"label 1: five bands ahead", Judged::Creation, 1, {15, 20, 35, 0}, true},
+             Case{"label 1: six bands ahead", Judged::Creation, 1, {16, 20, 35, 0}, false},
+             Case{"label 1: four bands behind", Judged::Creation, 1, {6, 20, 35, 0}, true},
+             Case{"label 1: five bands behind", Judged::Creation, 1, {5, 20, 35, 0}, false},
+             Case{"label 2: five bands behind", Judged::Creation, 2, {5, 20, 35, 0}, true},
+             Case{"label 2: six bands behind", Judged::Creation, 2, {4, 20, 35, 0}, false},
+             Case{"label 2: four bands ahead", Judged::Creation, 2, {14, 20, 35, 0}, true},
+             Case{"label 2: five bands ahead", Judged::Creation, 2, {15, 20, 35, 0}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(detector.Init(kWidth, 96));
+        const TestRun halted{10, 20, 35, c.label};
+        Step({halted}, {halted});
+        if (c.judged == Judged::Creation) {
+            Step({c.moving}, {halted});
+            EXPECT_EQ(detector.Candidates().empty(), c.near);
+            continue;
+        }
+        Step({}, {halted});
+        Step({c.moving}, {halted});
+        ASSERT_EQ(detector.Candidates().size(), 1u);
+        EXPECT_EQ(detector.Candidates()[0].frames, 2);
+        EXPECT_EQ(detector.Candidates()[0].still, c.near ? 1 : 2);
+    }
+}
+
+// Spans that only touch (overlap 0) share no column: a halted run beside a candidate becomes a
+// candidate of its own and a stop beside a region makes a region of its own. Strong support
+// asks for no shared column, so a strong run touching the stop counts.
+TEST_F(StopDetectorTest, TouchingSpansDoNotMatchButTouchingStrongRunsSupport) {
+    const TestRun first{10, 20, 35, 1};
+    struct Case {
+        int32_t start;  // of the second span, [start, 45]; the first ends at column 35
+        size_t candidates;
+    };
+    for (const Case c : {Case{36, 2}, Case{35, 1}}) {
+        SCOPED_TRACE(testing::Message() << "halted run from column " << c.start);
+        ASSERT_TRUE(detector.Init(kWidth, 96));
+        const TestRun second{10, c.start, 45, 1};
+        const TestRun secondEdge{10, 36, 45, 1};
+        Step({first}, {first});
+        Step({}, {first});
+        Step({second}, {first, secondEdge});
+        Step({}, {first, secondEdge});
+        EXPECT_EQ(detector.Candidates().size(), c.candidates);
+    }
+    struct RegionCase {
+        int32_t start;  // of a stop in band 16, [start, 45], halting with the one of band 10
+        size_t regions;
+    };
+    for (const RegionCase c : {RegionCase{36, 2}, RegionCase{35, 1}}) {
+        SCOPED_TRACE(testing::Message() << "stop from column " << c.start);
+        ASSERT_TRUE(detector.Init(kWidth, 96));
+        const TestRun second{16, c.start, 45, 2};
+        Step({first, second}, {first, second});
+        for (int call = 0; call < 50; ++call) {
+            Step({}, {first, second});
+        }
+        ASSERT_EQ(detector.Candidates().size(), 2u);
+        EXPECT_EQ(detector.Regions().size(), c.regions);
+    }
+    struct SupportCase {
+        int32_t start;  // of a strong run [start, 40] in band 11
+        int32_t reports;
+    };
+    for (const SupportCase c : {SupportCase{36, 1}, SupportCase{37, 0}}) {
+        SCOPED_TRACE(testing::Message() << "strong run from column " << c.start);
+        ASSERT_TRUE(detector.Init(kWidth, 96));
+        const TestRun support{11, c.start, 40, 0};
+        Step({first}, {first, support});
+        int32_t reports = 0;
+        for (int call = 0; call < 50; ++call) {
+            reports += Step({}, {first, support}).count;
+        }
+        EXPECT_EQ(detector.Regions().size(), 1u);
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
 TEST_F(StopDetectorTest, RunThatKeepsMovingNeverStops) {
     for (int i = 0; i < 200; ++i) {
         const int32_t band = 4 + i % 16;
