@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -66,8 +65,9 @@ bool SharesUsable(const uint32_t shares[], int lanes) {
     return lanes > 0 && sum == 100;
 }
 
-bool CameraArguments(double x, double y, double vx, double vy, int32_t width, int32_t height,
-                     double roll, double& X, double& Y) {
+// The ground point (metres) of a picture point for the run's camera, aimed at (vx, vy).
+bool CameraGroundPoint(double x, double y, double vx, double vy, int32_t width, int32_t height,
+                       double roll, double& X, double& Y) {
     return ProjectImagePointToGround(
         x, y, vx, vy, width, height, g_camera.cameraHeight, g_camera.focus,
         static_cast<int32_t>(g_camera.effectivePixelsWidth),
@@ -300,8 +300,8 @@ void C_SCN_Page3::ComputeGroundPoints() {
         double X = 0;
         double Y = 0;
         AffixmentPoint ground{};
-        if (CameraArguments(ends[k].x, ends[k].y, vanishingX, vanishingY, imageWidth, imageHeight,
-                            Roll(), X, Y) &&
+        if (CameraGroundPoint(ends[k].x, ends[k].y, vanishingX, vanishingY, imageWidth, imageHeight,
+                              Roll(), X, Y) &&
             ToCentimetres(X, ground.x) && ToCentimetres(Y, ground.y)) {
             workEarthPoints[k] = ground;
         } else {
@@ -320,10 +320,10 @@ void C_SCN_Page3::EstimateRoll() {
         const double p1x = 0, p1y = h * 0.5, p2x = w - 1, p2y = h * 0.5;
         double g1x, g1y, g2x, g2y;
         if (!vanishingFound ||
-            !CameraArguments(p1x, p1y, vanishingX, vanishingY, imageWidth, imageHeight, 0, g1x,
-                             g1y) ||
-            !CameraArguments(p2x, p2y, vanishingX, vanishingY, imageWidth, imageHeight, 0, g2x,
-                             g2y)) {
+            !CameraGroundPoint(p1x, p1y, vanishingX, vanishingY, imageWidth, imageHeight, 0, g1x,
+                               g1y) ||
+            !CameraGroundPoint(p2x, p2y, vanishingX, vanishingY, imageWidth, imageHeight, 0, g2x,
+                               g2y)) {
             return 0;
         }
         double image[8];
