@@ -3,6 +3,15 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// The background mean of the frame preparation first exists after this many phase A calls.
+constexpr uint32_t kPhaseACallsUntilReady = 128;
+// Half-grid rows per band of the run lists.
+constexpr int32_t kHalfRowsPerBand = 4;
+
+}  // namespace
+
 C_Engine::C_Engine() = default;
 
 C_Engine::~C_Engine() {
@@ -45,6 +54,7 @@ bool C_Engine::Build(const EngineCalibration& calibration, int32_t frameWidth, i
     }
 
     std::memset(m_presence, 0, sizeof m_presence);
+    m_trackerInput.ready = 0;
     m_phaseACount = 0;
     // Records past the new lane count are copied out but never written again: a build with
     // fewer lanes than the last one must not leave that build's results in them.
@@ -86,8 +96,12 @@ bool C_Engine::BuildStage(Stage stage) {
         case Stage::StopDetector:
             return m_stopDetector.Init(m_halfWidth, m_halfHeight);
         case Stage::VehicleTracker:
+            return m_tracker.Init({m_halfWidth, m_halfHeight / kHalfRowsPerBand,
+                                   m_calibration.lanes, m_calibration.directions, m_planeWidth,
+                                   m_planeHeight, m_calibration.shares});
         case Stage::LaneReporter:
-            return true;  // not part of the engine yet: holds nothing
+            m_laneReporter.Init(&m_calibration, m_frameWidth, m_frameHeight, m_frameRate);
+            return true;
     }
     return false;
 }
@@ -121,8 +135,10 @@ void C_Engine::FreeStage(Stage stage) {
             m_stops = nullptr;
             break;
         case Stage::VehicleTracker:
+            m_tracker.Free();
+            break;
         case Stage::LaneReporter:
-            break;  // not part of the engine yet: holds nothing
+            break;  // holds nothing
     }
 }
 
@@ -201,10 +217,50 @@ void C_Engine::RunStopDetector() {
     m_stopDetector.GetStops(&m_stops);
 }
 
+// Reports the frame analysed by the previous call: the tracker runs on what phase A left, and
+// its vehicles, presence flags and stop presence become the lane records.
 void C_Engine::ProcessPhaseB() {
+    FillTrackerInput();
+    if (m_phaseACount >= kPhaseACallsUntilReady) {
+        m_trackerInput.ready = 1;
+    }
+    m_tracker.Process(&m_trackerInput);
+    if (m_trackerInput.ready != 0) {
+        m_tracker.CountReadyCall();
+    }
+    m_events.count = 0;
+    m_tracker.GetEvents(m_events);
+    for (int32_t i = 0; i < m_tracker.laneCount; ++i) {
+        m_presence[i] = m_tracker.presence[i];
+    }
+    m_tracker.GetStopPresence(m_stopPresence);
+    m_laneReporter.Compose(m_events, m_stopPresence, m_presence, m_pending);
     for (int32_t i = 0; i < m_calibration.lanes; ++i) {
         m_output[i] = m_pending[i];
     }
+}
+
+// Everything but the ready flag, which only a build clears.
+void C_Engine::FillTrackerInput() {
+    TrackerInput& in = m_trackerInput;
+    in.moving = m_edgeRunLists.moving;
+    in.movingPrev = m_edgeRunLists.movingPrev;
+    in.posEdge = m_edgeRunLists.posEdge;
+    in.negEdge = m_edgeRunLists.negEdge;
+    in.motion = m_edgeRunLists.motion;
+    in.strong = m_edgeRunLists.strong;
+    in.strongPrev = m_edgeRunLists.strongPrev;
+    in.vertStrong = m_vertStrong;
+    in.vertWeak = m_vertWeak;
+    in.magCur = m_prjImages.mag;
+    in.magPrev = m_prjImages.magPrev;
+    in.vertMoving = m_vertMoving;
+    in.posEdgeWeak = m_edgeRunLists.posEdgeWeak;
+    in.negEdgeWeak = m_edgeRunLists.negEdgeWeak;
+    in.leanTable = m_geometry.leanTable.get();
+    in.lights = &m_lights;
+    in.labelled = &m_labelled;
+    in.stops = m_stops;
 }
 
 void C_Engine::LoadMatrices(double A[9], double B[9]) const {

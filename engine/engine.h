@@ -14,6 +14,8 @@
 #include "engine/phase_a/hmotion_voter.h"
 #include "engine/phase_a/stop_detector.h"
 #include "engine/phase_a/vedge_analyser.h"
+#include "engine/tracker/lane_reporter.h"
+#include "engine/tracker/vehicle_tracker.h"
 
 class C_Engine {
 public:
@@ -48,6 +50,10 @@ public:
     const int32_t* VertMoving() const { return m_vertMoving; }
     const LightPositions& Lights() const { return m_lights; }
     const StopBoxList* Stops() const { return m_stops; }
+    const C_VehicleTracker& Tracker() const { return m_tracker; }
+    const VehicleEventList& Events() const { return m_events; }
+    // Test hook: what nodes taken from the tracker's pools hold before their creator sets them.
+    void SetTakenNodeFill(TakenNodeFill fill) { m_tracker.SetTakenNodeFill(fill); }
 
 private:
     bool BuildStage(Stage stage);
@@ -58,6 +64,7 @@ private:
     void RunMotionVoting();
     void RunVerticalEdges();
     void RunStopDetector();
+    void FillTrackerInput();
 
     C_SceneGeometry m_geometry;
     C_PrjImageBuilder m_prjBuilder;
@@ -74,17 +81,22 @@ private:
     const int32_t* m_vertStrong = nullptr;  // band masks of the last phase A
     const int32_t* m_vertWeak = nullptr;
     const int32_t* m_vertMoving = nullptr;
+    C_VehicleTracker m_tracker;
+    TrackerInput m_trackerInput = {};
+    VehicleEventList m_events = {};
     C_HMotionVoter m_voter;
     VoterInput m_voterInput = {};
     LabelledRunLists m_labelled = {};
     C_StopDetector m_stopDetector;
     const StopBoxList* m_stops = nullptr;  // boxes of the last phase A
-    ORVEX_LaneResult m_output[6] = {};     // beyond the lane count never written: stays zero
+    C_LaneReporter m_laneReporter;
+    ORVEX_LaneResult m_output[6] = {};  // beyond the lane count never written: stays zero
     ORVEX_LaneResult m_pending[6] = {};
     EngineCalibration m_calibration = {};
     int32_t m_frameWidth = 0;
     int32_t m_frameHeight = 0;
     int32_t m_frameRate = 0;
+    LanePresence m_stopPresence[6] = {};  // of the last phase B
     int32_t m_planeWidth = 0;
     int32_t m_planeHeight = 0;
     int32_t m_halfWidth = 0;

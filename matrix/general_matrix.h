@@ -32,8 +32,13 @@ public:
     double normInf() const;
     // Rows r0..r1 and columns c0..c1, both inclusive.
     MatrixIter subMatrix(int32_t r0, int32_t r1, int32_t c0, int32_t c1);
-    // Through the singular value decomposition; cols x rows. Zero where the decomposition
-    // met values that are not finite or whose squares overflow.
+    // Through the singular value decomposition; cols x rows. All zeros where the decomposition
+    // stops without converging: on values that are not finite, and on matrices whose entries
+    // are all far from 1 in magnitude, where the shift of the QR sweeps cannot be formed:
+    // above about 1e77 its fourth powers overflow, below about 1e-154 its squares underflow to
+    // zero and the sweeps make no progress. A matrix that is already diagonal needs no sweep
+    // and is inverted at any scale; scale other matrices towards 1 first (the pseudo-inverse
+    // of s A is the pseudo-inverse of A divided by s).
     MGeneralMatrix pseudoInverse() const;
 
     // Square A of the same order as the vector (or as M's columns / rows) on which it acts.

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang-14 libclang-rt-14-dev clang-format-14 dpkg-dev
   libpugixml-dev
-  qt6-base-dev qt6-image-formats-plugins fonts-dejavu-core
+  qt6-base-dev qt6-image-formats-plugins qt6-wayland fonts-dejavu-core
   liblapack-dev libopencv-dev
   ffmpeg
 )

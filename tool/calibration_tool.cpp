@@ -1,11 +1,15 @@
 #include "tool/calibration_tool.h"
 
+#include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "wizard/platform/file_dialog.h"
+#include "wizard/platform/message_box.h"
 #include "wizard/scenecal64.h"
 
 namespace {
@@ -20,6 +24,14 @@ const QString kResultExtension = QStringLiteral(".xml");
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// What the operator reads after a failed save: the file and the reason errno gave.
+QString SaveFailureText(const QString& fileName, int error) {
+    return QStringLiteral(
+               "The calibration could not be saved to\n%1\n\n%2.\n\nChoose another "
+               "place for it, or cancel to give it up.")
+        .arg(QDir::toNativeSeparators(fileName), QString::fromLocal8Bit(std::strerror(error)));
+}
 
 }  // namespace
 
@@ -66,11 +78,19 @@ QString ResultFileName(const QString& chosen) {
 }
 
 int SaveAffixmentAs(const AffixmentScene* scene, const AffixmentCamera* camera) {
-    const QString chosen = ShowFileDialog(FileDialogKind::Save, kResultFilter);
-    if (chosen.isEmpty()) {
-        return 0;
+    // The operator's whole work is in the records: a failed save says why and asks again.
+    for (;;) {
+        const QString chosen = ShowFileDialog(FileDialogKind::Save, kResultFilter);
+        if (chosen.isEmpty()) {
+            return 0;
+        }
+        const QString fileName = ResultFileName(chosen);
+        if (SCN_SaveToFileW(fileName.toStdWString().c_str(), scene, camera) != 0) {
+            return 1;
+        }
+        const int reason = errno;
+        ShowMessageBox(nullptr, SaveFailureText(fileName, reason), QString::fromUtf8(kToolName));
     }
-    return SCN_SaveToFileW(ResultFileName(chosen).toStdWString().c_str(), scene, camera);
 }
 
 int RunCalibrationTool() {

@@ -14,8 +14,11 @@ int RunCalibrationTool();
 // Answers 1 to go on and 0 to stop: cancelled, unreadable, 4 GiB or more, or short read.
 int ReadImageFile(uint8_t** data, uint32_t* size);
 
-// Asks for the result file and writes the records there; 0 when cancelled, else the
-// writer's result.
+// The name of the tool's application.
+inline constexpr char kToolName[] = "scenetool64";
+
+// Asks for the result file and writes the records there, until a save succeeds (1) or the
+// operator cancels the dialog (0); a failed save shows its reason before the dialog returns.
 int SaveAffixmentAs(const AffixmentScene* scene, const AffixmentCamera* camera);
 
 // The chosen path with ".xml" appended unless it already ends so (in any case) and the file's

@@ -1,10 +1,10 @@
 // scenetool64: calibrates a camera on a still picture through the wizard library. It takes no
-// arguments, shows no message of its own and always exits with 0.
+// arguments and always exits with 0.
 #include "tool/calibration_tool.h"
 #include "wizard/platform/application_scope.h"
 
 int main() {
-    ApplicationScope application;
+    ApplicationScope application(kToolName);
     if (!application.Ready()) {
         return 0;
     }

@@ -28,8 +28,9 @@ enum XmlValueType : uint32_t {
 // per value.
 std::string FormatAffixmentText(const AffixmentScene& scene, const AffixmentCamera& camera);
 
-// Writes the file through a temporary file beside it that replaces the target only after a
-// complete, flushed write, so a failed save leaves an existing calibration intact.
+// Writes the file through a new file beside it that replaces the target only after a
+// complete, flushed write, so a failed save leaves an existing calibration intact (see
+// ReplaceFileContents); on failure errno says why.
 bool SaveAffixmentFile(const wchar_t* path, const AffixmentScene& scene,
                        const AffixmentCamera& camera);
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 
 #include "wizard/affixment_file.h"
@@ -78,9 +79,13 @@ bool SaveAffixmentFile(const wchar_t* path, const AffixmentScene& scene,
                        const AffixmentCamera& camera) {
     try {
         std::string fileName;
-        return WideToUtf8(path, fileName) &&
-               ReplaceFileContents(fileName, FormatAffixmentText(scene, camera));
+        if (!WideToUtf8(path, fileName)) {
+            errno = EILSEQ;
+            return false;
+        }
+        return ReplaceFileContents(fileName, FormatAffixmentText(scene, camera));
     } catch (...) {
+        errno = ENOMEM;
         return false;
     }
 }

@@ -1,4 +1,5 @@
 // The affixment-file exports of the wizard library. Nothing may escape them as an exception.
+#include <cerrno>
 #include <string>
 
 #include "wizard/affixment_file.h"
@@ -18,6 +19,7 @@ SCENECAL_API int SCN_LoadFromFileW(const wchar_t* path, AffixmentScene* scene,
 SCENECAL_API int SCN_SaveToFileW(const wchar_t* path, const AffixmentScene* scene,
                                  const AffixmentCamera* camera) {
     if (path == nullptr || scene == nullptr || camera == nullptr) {
+        errno = EINVAL;
         return 0;
     }
     return SaveAffixmentFile(path, *scene, *camera) ? 1 : 0;
@@ -37,8 +39,13 @@ SCENECAL_API int SCN_SaveToFileA(const char* path, const AffixmentScene* scene,
                                  const AffixmentCamera* camera) {
     try {
         std::wstring wide;
-        return LocaleToWide(path, wide) ? SCN_SaveToFileW(wide.c_str(), scene, camera) : 0;
+        if (!LocaleToWide(path, wide)) {
+            errno = path == nullptr ? EINVAL : EILSEQ;
+            return 0;
+        }
+        return SCN_SaveToFileW(wide.c_str(), scene, camera);
     } catch (...) {
+        errno = ENOMEM;
         return 0;
     }
 }

@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
+
+#include "wizard/sibling_file.h"
+#include "wizard/unique_fd.h"
 
 namespace {
 
@@ -24,25 +25,20 @@ std::string ResolvedTarget(const std::string& fileName) {
     return resolved ? std::string(resolved.get()) : fileName;
 }
 
-// A name in the target's folder that no other save uses, created exclusively.
-int CreateSibling(const std::string& target, std::string& siblingName) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    // Shortened so that the sibling's name stays within the 255-byte limit of a name.
-    const std::string base =
-        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(getpid()),
-                      counter.fetch_add(1));
-        siblingName = folder + "." + base + suffix;
-        const int fd = open(siblingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+struct Folder {
+    UniqueFd fd;
+    bool readable = false;  // only a folder open for reading can be flushed by itself
+};
+
+// A folder that may be searched but not read still takes new files.
+Folder OpenFolder(const std::string& path) {
+    Folder folder;
+    folder.fd.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    folder.readable = folder.fd.Valid();
+    if (!folder.readable && errno == EACCES) {
+        folder.fd.Reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    return -1;
+    return folder;
 }
 
 bool WriteAll(int fd, std::string_view content) {
@@ -52,6 +48,9 @@ bool WriteAll(int fd, std::string_view content) {
             continue;
         }
         if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
             return false;
         }
         content.remove_prefix(static_cast<size_t>(written));
@@ -67,27 +66,75 @@ bool KeepPermissions(int fd, const std::string& target) {
     return fchmod(fd, status.st_mode & 07777) == 0;
 }
 
+// The folder's entry for the new name is on the disk once this answers true. Without the
+// right to read the folder, the whole file system that holds it is flushed instead.
+bool FlushFolder(const Folder& folder, int file) {
+    if (!folder.readable) {
+        return syncfs(file) == 0;
+    }
+    // EINVAL: the file system has no flush of folders and keeps them by other means.
+    return fsync(folder.fd.Get()) == 0 || errno == EINVAL;
+}
+
+bool FolderRefused(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+bool Exists(const std::string& target) {
+    const int saved = errno;
+    struct stat status;
+    const bool exists = stat(target.c_str(), &status) == 0;
+    errno = saved;
+    return exists;
+}
+
+// Space is reserved first, so that a full disk or a size limit fails before a byte changes.
+bool OverwriteInPlace(const std::string& target, std::string_view content) {
+    const UniqueFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        return false;
+    }
+    const auto size = static_cast<off_t>(content.size());
+    const int reserved = posix_fallocate(fd.Get(), 0, size);
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        errno = reserved;
+        return false;
+    }
+    return WriteAll(fd.Get(), content) && ftruncate(fd.Get(), size) == 0 && fsync(fd.Get()) == 0;
+}
+
 }  // namespace
 
 bool ReplaceFileContents(const std::string& fileName, std::string_view content) {
-    if (fileName.empty()) {
+    const std::string target = ResolvedTarget(fileName);
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) {
+        errno = fileName.empty() ? ENOENT : EISDIR;
         return false;
     }
-    const std::string target = ResolvedTarget(fileName);
     // Replacing a file, like overwriting it, needs the right to write to it.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
         return false;
     }
-    std::string sibling;
-    const int fd = CreateSibling(target, sibling);
-    if (fd < 0) {
+    const Folder folder =
+        OpenFolder(slash == std::string::npos ? "." : target.substr(0, slash + 1));
+    if (!folder.fd.Valid()) {
         return false;
     }
-    const bool written = WriteAll(fd, content) && KeepPermissions(fd, target) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (written && closed && rename(sibling.c_str(), target.c_str()) == 0) {
-        return true;
+    RemoveAbandonedSiblings(folder.fd.Get(), name);
+
+    SiblingFile sibling(folder.fd.Get(), name);
+    const bool replaced = sibling.Fd() >= 0 && WriteAll(sibling.Fd(), content) &&
+                          KeepPermissions(sibling.Fd(), target) && fsync(sibling.Fd()) == 0 &&
+                          sibling.ReplaceTarget();
+    if (replaced) {
+        return FlushFolder(folder, sibling.Fd());
     }
-    unlink(sibling.c_str());
+    // A folder that refuses new files or replacements (no write right, or a sticky folder
+    // and another owner's file) still lets its files be written where they are.
+    if (FolderRefused(errno) && Exists(target)) {
+        return OverwriteInPlace(target, content);
+    }
     return false;
 }

@@ -26,6 +26,7 @@ SCENECAL_API int SCN_LoadFromFileW(const wchar_t* path, AffixmentScene* scene,
                                    AffixmentCamera* camera);
 SCENECAL_API int SCN_LoadFromFileA(const char* path, AffixmentScene* scene,
                                    AffixmentCamera* camera);
+/* After a failed save errno says why. */
 SCENECAL_API int SCN_SaveToFileW(const wchar_t* path, const AffixmentScene* scene,
                                  const AffixmentCamera* camera);
 SCENECAL_API int SCN_SaveToFileA(const char* path, const AffixmentScene* scene,

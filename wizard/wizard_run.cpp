@@ -57,6 +57,7 @@ int RunWizard(void* owner, const void* imageBytes, uint32_t byteCount, Affixment
     int sheetResult;
     {
         WizardSheet sheet(static_cast<QWidget*>(owner), kWizardPages);
+        sheet.setWindowIcon(LoadIcon(101));
         sheetResult = sheet.Run();
         CloseHelpTip();
     }

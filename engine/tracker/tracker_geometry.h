@@ -35,8 +35,12 @@ constexpr int32_t Overlap(const BandRun& run, int32_t start, int32_t end) {
     return Overlap(run.start, run.end, start, end);
 }
 
-// The counted runs of one band.
+// The counted runs of one band; none for a band off the grid, so that a scan reaching past the
+// first or last band reads nothing outside the list.
 inline std::span<const BandRun> RunsOf(const BandRunList& list, int32_t band) {
+    if (band < 0 || band >= kBandRowCount) {
+        return {};
+    }
     return {list.Row(band), static_cast<size_t>(list.count[band])};
 }
 

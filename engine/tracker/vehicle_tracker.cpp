@@ -10,11 +10,15 @@ bool C_VehicleTracker::Init(const TrackerParams& params) {
     planeHeight = params.planeHeight;
 
     // Lanes by share: each takes its share of the columns from the left; the table need not reach
-    // the last column.
+    // the last column. The engine passes shares of 0..100 only, but the tracker takes whatever it
+    // is given: the product wraps in 32 bits instead of overflowing, and the columns, at most
+    // 2^31 / 100 per lane, stay far inside the int range.
     int32_t next = 0;
     for (int32_t i = 0; i < laneCount; ++i) {
+        const auto product = static_cast<int32_t>(static_cast<uint32_t>(gridWidth) *
+                                                  static_cast<uint32_t>(params.shares[i]));
         laneLeft[i] = next;
-        laneRight[i] = next + static_cast<int32_t>(gridWidth * params.shares[i] / 100.0) - 1;
+        laneRight[i] = next + static_cast<int32_t>(product / 100.0) - 1;
         next = laneRight[i] + 1;
     }
 

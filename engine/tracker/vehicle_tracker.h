@@ -36,6 +36,9 @@ public:
     void UpdatePresence();
     bool IsWrongWay(const VehicleTarget& t) const;
     bool IsNearLaneCentre(const VehicleTarget& t) const;
+    VehicleEvent MakeEvent(const VehicleTarget& t) const;
+    // The lane of the share table sharing most columns with [start, end]; 0 when none does.
+    int32_t ShareLaneOver(int32_t start, int32_t end) const;
 
     // ---- Classification (classification.cpp) ----
     void ClassifyNear();
@@ -45,6 +48,10 @@ public:
     int32_t ReleaseAndSubClassFar(VehicleTarget& t) const;
     int32_t SubClassNear(const VehicleTarget& t) const;
     int32_t SubClassFar(const VehicleTarget& t) const;
+    void ClassifyShort(VehicleTarget& t) const;
+    void ReleaseShortTarget(VehicleTarget& t) const;
+    template <typename Counts>
+    int32_t SubClassOf(int32_t first, int32_t last, Counts counts) const;
 
     // ---- Target creation (target_creation.cpp) ----
     void StartTargetsNear();

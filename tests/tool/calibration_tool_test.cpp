@@ -2,19 +2,25 @@
 // them and the file it leaves behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "gui_test_support.h"
 #include "operator_scripts.h"
 #include "tool/calibration_tool.h"
+#include "wizard/platform/application_scope.h"
 #include "wizard/scenecal64.h"
 
 namespace {
@@ -172,6 +178,68 @@ TEST_F(CalibrationToolTest, CancellingTheWizardOrTheResultSavesNothing) {
     EXPECT_TRUE(Results().isEmpty());
 }
 
+// Permissions do not bind the superuser: while this lives, the process acts as "nobody".
+class WithoutSuperuserRights {
+public:
+    WithoutSuperuserRights() {
+        if (geteuid() == 0) {
+            dropped_ = setegid(65534) == 0 && seteuid(65534) == 0;
+        }
+    }
+    ~WithoutSuperuserRights() {
+        if (dropped_) {
+            EXPECT_EQ(seteuid(0), 0);
+            EXPECT_EQ(setegid(0), 0);
+        }
+    }
+
+private:
+    bool dropped_ = false;
+};
+
+// A save into a folder that takes no new file fails: the operator learns why and chooses
+// again, and the calibration is saved where the second choice points, or given up on Cancel.
+TEST_F(CalibrationToolTest, AFailedSaveSaysWhyAndAsksAgain) {
+    namespace fs = std::filesystem;
+    const QString locked = PathOf("locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    fs::permissions(locked.toStdString(), fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(PathOf("").toStdString(), fs::perms::all);
+    const QString picture = Picture();
+    for (const bool secondChoiceSaves : {false, true}) {
+        SCOPED_TRACE(secondChoiceSaves);
+        QString message;
+        ModalScripts scripts({
+            Choose(picture),
+            Cancel,
+            MarkZoneAndFinish,
+            Choose(locked + "/calib"),
+            [&message](QWidget& box) {
+                message = Control<QLabel>(box, "qt_msgbox_label")->text();
+                static_cast<QDialog&>(box).accept();
+            },
+            secondChoiceSaves ? Choose(PathOf("calib")) : Cancel,
+        });
+        {
+            const WithoutSuperuserRights nobody;
+            EXPECT_EQ(RunCalibrationTool(), 0);
+        }
+        EXPECT_EQ(scripts.Shown(), 6);
+        EXPECT_TRUE(message.contains(locked + "/calib.xml")) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+            << message.toStdString();
+        EXPECT_TRUE(fs::is_empty(locked.toStdString()));
+        EXPECT_EQ(Results(), secondChoiceSaves ? QStringList{"calib.xml"} : QStringList{});
+    }
+    AffixmentScene scene{};
+    AffixmentCamera camera{};
+    ASSERT_TRUE(Load(PathOf("calib.xml"), scene, camera));
+    EXPECT_EQ(scene.lanes, 2u);
+    EXPECT_EQ(scene.leftRoadEdge[0].x, 100);
+}
+
 TEST_F(CalibrationToolTest, AnEmptyPictureShowsNoWizardAndAHugeOneIsUnreadable) {
     {
         ModalScripts scripts({Choose(Write("empty.png", QByteArray())), Cancel});
@@ -188,6 +256,13 @@ TEST_F(CalibrationToolTest, AnEmptyPictureShowsNoWizardAndAHugeOneIsUnreadable) 
         EXPECT_EQ(RunCalibrationTool(), 0);
         EXPECT_EQ(scripts.Shown(), 1);
     }
+}
+
+TEST(ToolApplication, IsNamedAfterTheTool) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    const ApplicationScope application(kToolName);
+    ASSERT_TRUE(application.Ready());
+    EXPECT_EQ(QCoreApplication::applicationName(), "scenetool64");
 }
 
 TEST(ResultFileName, AppendsXmlUnlessTheNameAlreadyEndsSo) {

@@ -75,6 +75,32 @@ struct TrackerFixture {
         lean[size_t(band) * gridWidth + column] = value;
     }
 
+    // Appends a target over columns [left, right] and bands [top, bottom], with the lanes and
+    // the segment its creation would give it; null when the pool is empty.
+    VehicleTarget* AddTarget(int32_t direction, int32_t state, int32_t left, int32_t right,
+                             int32_t top, int32_t bottom) {
+        VehicleTarget* t = tracker.targets.Append();
+        if (t == nullptr) {
+            return nullptr;
+        }
+        t->mode = 1;
+        t->vehicleClass = 1;
+        t->centreLane = Centre(left, right) / tracker.laneColumns;
+        t->shareLane = tracker.ShareLaneOver(left, right);
+        t->state = state;
+        t->direction = direction;
+        t->confirmed = 1;
+        t->segmentCount = 1;
+        TargetSegment& s = t->segments[0];
+        s.top = top;
+        s.bottom = bottom;
+        s.left = s.bottomLeft = s.topLeft = left;
+        s.right = s.bottomRight = s.topRight = right;
+        s.length = s.lengthAtCreation = bottom - top + 1;
+        s.lengthExact = s.length;
+        return t;
+    }
+
     int32_t gridWidth;
     int32_t planeWidth;
     std::array<uint32_t, 6> directions;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,9 +109,22 @@ TEST_F(FileExports, MissingFileFailsAndLeavesRecords) {
 TEST_F(FileExports, UnencodablePathsFail) {
     const std::wstring surrogate = WidePath(L"x") + L'\xD800';
     EXPECT_EQ(SCN_SaveToFileW(surrogate.c_str(), &scene_, &camera_), 0);
+    EXPECT_EQ(errno, EILSEQ);
     const std::string invalidUtf8 = Path("\xFF.xml");
     EXPECT_EQ(SCN_SaveToFileA(invalidUtf8.c_str(), &scene_, &camera_), 0);
+    EXPECT_EQ(errno, EILSEQ);
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// A caller learns from errno why a save failed, to tell the operator.
+TEST_F(FileExports, AFailedSaveLeavesItsReasonInErrno) {
+    EXPECT_EQ(SCN_SaveToFileW(WidePath(L"missing/scene.xml").c_str(), &scene_, &camera_), 0);
+    EXPECT_EQ(errno, ENOENT);
+    fs::create_directory(folder_ / "sub");
+    EXPECT_EQ(SCN_SaveToFileA(Path("sub").c_str(), &scene_, &camera_), 0);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(SCN_SaveToFileW(nullptr, &scene_, &camera_), 0);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -5,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "sample_records.h"
 #include "temp_folder.h"
 #include "wizard/affixment_file.h"
+#include "wizard/sibling_file.h"
 
 namespace {
 
@@ -78,30 +81,141 @@ int SaveUnprivileged(const TempFolder& folder, const char* name) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(AffixmentFileSave, ReadOnlyFolderOrFileFailsAndKeepsTheOldFile) {
-    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const auto openFolder =
-        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+ino_t InodeOf(const std::string& fileName) {
+    struct stat status {};
+    stat(fileName.c_str(), &status);
+    return status.st_ino;
+}
+
+// The folder's rights decide how a save goes: a new file put in the target's place where the
+// folder allows it, else the target written where it is when the file itself may be written.
+TEST(AffixmentFileSave, FolderAndFileRightsDecideBetweenReplacingAndWritingInPlace) {
+    using fs::perms;
+    const auto readOnly = perms::owner_read | perms::group_read | perms::others_read;
+    const auto readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
+    const auto openFolder = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
+    const auto stickyFolder = perms::all | perms::sticky_bit;
+    enum Outcome { kKept, kReplaced, kInPlace };
     const struct {
         const char* name;
         fs::perms folder, file;
-        int saved;
+        Outcome outcome;
     } cases[] = {
-        {"read-only folder", openFolder, fs::perms::all, 0},
-        {"read-only file", fs::perms::all, readOnly, 0},
-        {"both writable", fs::perms::all, fs::perms::all, 1},
+        {"read-only folder, writable file", openFolder, readWrite, kInPlace},
+        {"read-only folder and file", openFolder, readOnly, kKept},
+        {"read-only file", perms::all, readOnly, kKept},
+        {"both writable", perms::all, readWrite, kReplaced},
+        // The superuser's file in a shared folder: not to be replaced by another user.
+        {"another owner's file in a sticky folder", stickyFolder, readWrite, kInPlace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::string target = folder.File("scene.xml");
         WriteBytes(target, kOldContent);
+        const ino_t before = InodeOf(target);
         fs::permissions(target, c.file);
         fs::permissions(folder.path(), c.folder);
-        EXPECT_EQ(SaveUnprivileged(folder, "scene.xml"), c.saved);
-        EXPECT_EQ(ReadBytes(target), c.saved ? ReadBytes(SampleFileName()) : kOldContent);
+        EXPECT_EQ(SaveUnprivileged(folder, "scene.xml"), c.outcome == kKept ? 0 : 1);
+        EXPECT_EQ(ReadBytes(target),
+                  c.outcome == kKept ? kOldContent : ReadBytes(SampleFileName()));
+        EXPECT_EQ(InodeOf(target) == before, c.outcome != kReplaced);
+        EXPECT_EQ(fs::status(target).permissions(), c.file);
         EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
     }
+    // Without a file to write in place, a read-only folder takes nothing.
+    TempFolder folder;
+    fs::permissions(folder.path(), openFolder);
+    EXPECT_EQ(SaveUnprivileged(folder, "new.xml"), 0);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// A save killed part-way, by a size limit that ends the process, at any moment while it
+// writes: the target holds one whole calibration, and once the next save has run the folder
+// holds nothing else.
+TEST(AffixmentFileSave, KilledSavesLeaveNothingBehindAfterTheNextSave) {
+    TempFolder folder;
+    const std::string target = folder.File("scene.xml");
+    WriteBytes(target, kOldContent);
+    const pid_t limited = fork();
+    if (limited == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), SampleScene(), SampleCamera());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(limited, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_EQ(ReadBytes(target), kOldContent);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
+
+    AffixmentScene other = SampleScene();
+    other.lanes = 2;
+    const std::string sample = ReadBytes(SampleFileName());
+    const std::string otherText = FormatAffixmentText(other, SampleCamera());
+    for (int round = 0; round < 40; ++round) {
+        const pid_t saver = fork();
+        if (saver == 0) {
+            for (int i = 0;; ++i) {
+                SaveAffixmentFile(folder.WideFile("scene.xml").c_str(),
+                                  i % 2 == 0 ? SampleScene() : other, SampleCamera());
+            }
+        }
+        usleep(static_cast<useconds_t>(round * 137 % 3000));
+        kill(saver, SIGKILL);
+        waitpid(saver, &status, 0);
+        const std::string content = ReadBytes(target);
+        EXPECT_TRUE(content == kOldContent || content == sample || content == otherText) << round;
+    }
+    ASSERT_TRUE(
+        SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), SampleScene(), SampleCamera()));
+    EXPECT_EQ(ReadBytes(target), sample);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"scene.xml"});
+}
+
+// Where the new file must have a name from the start, a save removes the files that earlier
+// saves of the same target left when their writer was killed, and only those.
+TEST(AffixmentFileSave, NamedLeftoversOfGoneWritersAreRemovedByTheNextSave) {
+    TempFolder folder;
+    const int folderFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const SiblingFile sibling(folderFd, "scene.xml", false);
+        if (sibling.Fd() < 0 || write(sibling.Fd(), "<?xml", 5) != 5) {
+            _exit(1);
+        }
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Names(folder.path()).size(), 1u);
+    const std::string leftover = Names(folder.path())[0];
+    EXPECT_TRUE(leftover.starts_with(".scene.xml.") && leftover.ends_with(".tmp")) << leftover;
+
+    const std::vector<std::string> strangers = {".scene.xml.backup.tmp", ".other.xml.12.3.tmp"};
+    for (const std::string& name : strangers) {
+        WriteBytes(folder.File(name.c_str()), "not a save's");
+    }
+    {
+        const SiblingFile running(folderFd, "scene.xml", false);
+        ASSERT_GE(running.Fd(), 0);
+        ASSERT_TRUE(
+            SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), SampleScene(), SampleCamera()));
+        const std::vector<std::string> names = Names(folder.path());
+        EXPECT_EQ(names.size(), 4u);  // the target, the strangers and the running save's file
+        EXPECT_EQ(std::count(names.begin(), names.end(), leftover), 0);
+    }
+    std::vector<std::string> expected = strangers;
+    expected.push_back("scene.xml");
+    std::vector<std::string> names = Names(folder.path());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    close(folderFd);
 }
 
 TEST(AffixmentFileSave, UnwritableTargetsFail) {

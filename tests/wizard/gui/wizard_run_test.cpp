@@ -10,11 +10,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <thread>
 
 #include "gui_test_support.h"
 #include "wizard/platform/image_view.h"
+#include "wizard/resources.h"
 #include "wizard/scenecal64.h"
 #include "wizard/wizard_run.h"
 #include "wizard_pages.h"
@@ -219,6 +221,21 @@ TEST_F(WizardRunTest, RefusesASecondRunWhileOneIsOpen) {
     EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
 }
 
+TEST_F(WizardRunTest, TheSheetShowsTheWizardsIcon) {
+    QImage shown;
+    WhenModalShown([&shown](QWidget& sheet) {
+        shown = sheet.windowIcon().pixmap(32).toImage();
+        ClickButton(sheet, "cancel");
+    });
+    const QByteArray bytes = EncodePicture(TestPicture(), "png");
+    AffixmentScene scene = PatternScene();
+    AffixmentCamera camera = PatternCamera();
+    EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, LoadIcon(101).pixmap(32).toImage());
+    EXPECT_TRUE(LoadIcon(100).isNull());
+}
+
 TEST_F(WizardRunTest, TheSheetBelongsToTheOwnerWindowOnlyDuringTheRun) {
     QWidget owner;
     owner.show();
@@ -265,30 +282,47 @@ TEST(WizardRunWithoutApplication, MakesAndEndsItsOwnApplication) {
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
-TEST(WizardRunWithoutApplication, AnswersZeroWithoutADisplay) {
+// Where Qt could start no GUI platform it would end the process: the run answers 0 instead,
+// and the host lives on.
+TEST(WizardRunWithoutApplication, AnswersZeroWhereNoGuiPlatformCanStart) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    std::optional<std::string> saved[3];
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"};
+    std::optional<std::string> saved[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i) {
         if (const char* value = std::getenv(names[i])) {
             saved[i] = value;
         }
-        unsetenv(names[i]);
     }
+    const struct {
+        const char* what;
+        const char* display;
+        const char* wayland;
+        const char* session;
+        const char* platform;
+    } cases[] = {
+        {"no display", nullptr, nullptr, nullptr, nullptr},
+        // A forwarding that has ended: no server answers.
+        {"an X display without a server", ":9999", nullptr, nullptr, nullptr},
+        {"a platform that is not installed", nullptr, nullptr, nullptr, "orvex-no-platform"},
+        {"none of the listed platforms", nullptr, nullptr, nullptr, "orvex-no-platform;xcb"},
+        {"a Wayland display without a compositor", nullptr, "orvex-no-compositor", nullptr,
+         nullptr},
+        {"a Wayland session without a compositor", nullptr, nullptr, "wayland", "wayland"},
+    };
     const QByteArray bytes = EncodePicture(TestPicture(), "png");
-    AffixmentScene scene = PatternScene();
-    AffixmentCamera camera = PatternCamera();
-    EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr);
-    // A display that no server answers (a forwarding that has ended) is no display either.
-    setenv("DISPLAY", ":9999", 1);
-    EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr);
-    unsetenv("DISPLAY");
-    for (int i = 0; i < 3; ++i) {
-        if (saved[i]) {
-            setenv(names[i], saved[i]->c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* values[] = {c.display, c.wayland, c.session, c.platform};
+        for (size_t i = 0; i < std::size(names); ++i) {
+            values[i] != nullptr ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
         }
+        AffixmentScene scene = PatternScene();
+        AffixmentCamera camera = PatternCamera();
+        EXPECT_EQ(ShowWizard(bytes, scene, camera), 0);
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+        saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
     }
 }
 

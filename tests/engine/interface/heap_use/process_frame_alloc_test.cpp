@@ -109,8 +109,9 @@ TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
             frame[i] = static_cast<uint8_t>(i * 7);
         }
         ORVEX_LaneResult out[6];
-        // Past the first background (256 calls) and through the stages' periodic work.
-        for (int call = 0; call < 320; ++call) {
+        // Past the first background and the tracker's start (call 256), its first reporting
+        // call (270) and through the stages' periodic work.
+        for (int call = 0; call < 400; ++call) {
             frame[call] ^= 0x55;
             const int heapCalls = HeapCallsDuring(
                 [&] { EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), 0); });

@@ -2,11 +2,26 @@
 
 #include <vector>
 
+#include "engine/phase_a/stop_detector.h"
+#include "engine/tracker/vehicle_tracker.h"
 #include "failing_heap.h"
 #include "orvex64.h"
 #include "sample_scene.h"
 
 namespace {
+
+// The heap allocations a call makes: the fewest that let it succeed.
+template <typename Call>
+long AllocationsOf(Call call) {
+    for (long successes = 0;; ++successes) {
+        FailAllocationAfter(successes);
+        const bool done = call();
+        StopFailingAllocations();
+        if (done) {
+            return successes;
+        }
+    }
+}
 
 // Each allocation of a creation fails in turn: every failure answers "failed", holds nothing
 // and uses no handle.
@@ -55,6 +70,50 @@ TEST(EngineOutOfMemory, InitFailsCleanlyAtEveryAllocation) {
         ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << successes;
         EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
     }
+    EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_OK);
+    EXPECT_EQ(ORVEX_Destroy(handle), ORVEX_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The vehicle tracker is built after every stage but the stop detector and the lane reporter,
+// which allocates nothing: its allocations are those just before the stop detector's.
+TEST(EngineOutOfMemory, InitFailsCleanlyAtEachOfTheTrackersAllocations) {
+    const ORVEX_InitParams params = SampleInitParams(2);
+    const uint32_t directions[6] = {};
+    const int32_t shares[6] = {50, 50};
+    C_VehicleTracker tracker;
+    const long trackerAllocations = AllocationsOf([&] {
+        return tracker.Init({64, 24, 2, directions, 128, 192, shares});
+    });
+    tracker.Free();
+    C_StopDetector stopDetector;
+    const long stopAllocations = AllocationsOf([&] { return stopDetector.Init(64, 96); });
+    stopDetector.Free();
+    ASSERT_GE(trackerAllocations, 3);
+
+    int32_t handle = 0;
+    ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
+    const long initAllocations =
+        AllocationsOf([&] { return ORVEX_Init(handle, &params) == ORVEX_OK; });
+    ASSERT_EQ(ORVEX_Release(handle), ORVEX_OK);
+    const long firstOfTracker = initAllocations - stopAllocations - trackerAllocations;
+    ASSERT_GT(firstOfTracker, 0);
+
+    std::vector<uint8_t> frame(640 * 480, 90);
+    ORVEX_LaneResult out[6];
+    for (long failing = firstOfTracker; failing < firstOfTracker + trackerAllocations; ++failing) {
+        const long live = LiveHeapBlocks();
+        FailAllocationAfter(failing);
+        const int32_t code = ORVEX_Init(handle, &params);
+        StopFailingAllocations();
+        ASSERT_EQ(code, ORVEX_ERR_FAILED) << failing;
+        ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << failing;
+        EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
+    }
+    EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
     EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_OK);
     EXPECT_EQ(ORVEX_Destroy(handle), ORVEX_OK);
 }
