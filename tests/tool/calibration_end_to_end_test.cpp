@@ -106,8 +106,8 @@ protected:
 };
 
 TEST_P(CalibrationEndToEnd, TheSavedCalibrationPlacesTheEnginesPlaneOnTheRenderedRoad) {
-    const RenderedRoad road = RenderRoad(kLanes, 400, 300);
-    const AffixmentScene& truth = road.road.scene;
+    const RenderedRoad road = RenderRoad(400, 300, kLanes);
+    const AffixmentScene& truth = road.scene;
     QTemporaryDir dir;
     const QString picture = dir.filePath("road.png");
     ASSERT_TRUE(road.picture.save(picture));
@@ -120,7 +120,7 @@ TEST_P(CalibrationEndToEnd, TheSavedCalibrationPlacesTheEnginesPlaneOnTheRendere
             if (ReferenceMode()) {
                 PlaceReferencePoints(sheet, truth);
             } else {
-                TypeCamera(sheet, road.road.cameraRecord);
+                TypeCamera(sheet, road.camera);
             }
             PressSheetButton(sheet, "next");
             MarkZone(sheet, truth);
@@ -147,7 +147,7 @@ TEST_P(CalibrationEndToEnd, TheSavedCalibrationPlacesTheEnginesPlaneOnTheRendere
         EXPECT_EQ(std::memcmp(scene.image, truth.image, sizeof scene.image), 0);
         EXPECT_EQ(std::memcmp(scene.earth, truth.earth, sizeof scene.earth), 0);
     } else {
-        EXPECT_EQ(std::memcmp(&camera, &road.road.cameraRecord, sizeof camera), 0);
+        EXPECT_EQ(std::memcmp(&camera, &road.camera, sizeof camera), 0);
     }
 
     int32_t engine = 0;
@@ -165,10 +165,10 @@ TEST_P(CalibrationEndToEnd, TheSavedCalibrationPlacesTheEnginesPlaneOnTheRendere
             const ORVEX_Point plane{static_cast<int16_t>(column), static_cast<int16_t>(row)};
             ORVEX_Point shown{};
             ASSERT_EQ(ORVEX_PrjToScreen(engine, &plane, &shown), ORVEX_OK);
-            const double x = column == 0 ? road.road.left : road.road.right;
-            const double y = road.road.zoneStart + (191 - row) / 8.0;
+            const double x = column == 0 ? road.geometry.left : road.geometry.right;
+            const double y = road.geometry.zoneStart + (191 - row) / 8.0;
             double u = 0, v = 0;
-            ASSERT_TRUE(road.road.camera.Project({x, y, 0}, u, v));
+            ASSERT_TRUE(road.geometry.camera.Project({x, y, 0}, u, v));
             const double tolerance = 1.5 + 0.004 * road.picture.width();
             EXPECT_NEAR(shown.x, u, tolerance) << "plane (" << column << ", " << row << ")";
             EXPECT_NEAR(shown.y, v, tolerance) << "plane (" << column << ", " << row << ")";

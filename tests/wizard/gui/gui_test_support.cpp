@@ -4,6 +4,7 @@
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 
 #include "wizard/scenecal64.h"
 
@@ -108,7 +109,13 @@ void WhenModalShown(std::function<void(QWidget& modal)> script) {
         poll->stop();
         poll->deleteLater();
         Settle();
+        const QPointer<QWidget> shown = modal;
         script(*modal);
+        // A script cut short by a failed assertion must not leave the test waiting for ever.
+        if (shown != nullptr && shown->isVisible()) {
+            ADD_FAILURE() << "the script left its window open";
+            shown->close();
+        }
     });
     poll->start();
 }

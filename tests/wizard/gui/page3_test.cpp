@@ -23,7 +23,7 @@
 namespace {
 
 const RenderedRoad& ThreeLaneRoad() {
-    static const RenderedRoad road = RenderRoad(3, 400, 300);
+    static const RenderedRoad road = RenderRoad(400, 300, 3);
     return road;
 }
 
@@ -97,13 +97,13 @@ TEST_F(Page3Test, LaneWidthsComeFromUsableStoredSharesElseFromTheDefaults) {
     const RenderedRoad& road = ThreeLaneRoad();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
-        AffixmentScene scene = road.road.scene;
+        AffixmentScene scene = road.scene;
         scene.lanes = c.lanes;
         for (int i = 0; i < 6; ++i) {
             scene.laneWidth[i] = i < static_cast<int>(c.lanes) ? c.stored[i] : 7;
         }
         std::vector<double> widths;
-        EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
+        EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
                                 [&](ResultPage& page) {
                                     widths = Widths(static_cast<int>(c.lanes));
                                     page.PressButton("finish");
@@ -126,7 +126,7 @@ TEST_F(Page3Test, DraggingASeparatorInSmallStepsMovesItAndFinishStoresTheShares)
     Qt::CursorShape whileDragging = Qt::ArrowCursor;
     Qt::CursorShape afterRelease = Qt::SizeHorCursor;
     Qt::CursorShape overSeparator = Qt::ArrowCursor;
-    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) {
                                 page.Click(kProjectionRadio);
                                 page.MoveTo(95, 150);
@@ -153,7 +153,7 @@ TEST_F(Page3Test, DraggingASeparatorInSmallStepsMovesItAndFinishStoresTheShares)
 
 TEST_F(Page3Test, ALaneIsNeverNarrowerThanTwentyColumnsAndAReleaseAnywhereEndsTheDrag) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) {
                                 page.Click(kProjectionRadio);
                                 page.PressAt(99, 100);
@@ -177,7 +177,7 @@ TEST_F(Page3Test, ALaneIsNeverNarrowerThanTwentyColumnsAndAReleaseAnywhereEndsTh
 
 TEST_F(Page3Test, SeparatorsAreHitAndDraggedOnThePictureInTheWorkZoneView) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) {
                                 // Separator 1 meets the zone's first row at its outline corner.
                                 double x = 0, y = 0;
@@ -200,11 +200,11 @@ TEST_F(Page3Test, SeparatorsAreHitAndDraggedOnThePictureInTheWorkZoneView) {
 
 TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
     const RenderedRoad& road = ThreeLaneRoad();
-    AffixmentScene scene = road.road.scene;
+    AffixmentScene scene = road.scene;
     const uint32_t stored[3] = {30, 30, 40};
     std::memcpy(scene.laneWidth, stored, sizeof stored);
     EXPECT_EQ(
-        RunWorkZoneAndResultPages(road.picture, scene, road.road.cameraRecord, kReferenceMode,
+        RunWorkZoneAndResultPages(road.picture, scene, road.camera, kReferenceMode,
                                   [&](ResultPage& page) {
                                       page.PressButton("next");
                                       ASSERT_TRUE(page.Active());
@@ -223,7 +223,7 @@ TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
 
 TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAndHelpExplains) {
     const RenderedRoad& road = ThreeLaneRoad();
-    EXPECT_EQ(RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) {
                                 page.Click(kProjectionRadio);
                                 EXPECT_EQ(page.View()->size(), QSize(300, 288));
@@ -248,8 +248,8 @@ TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAnd
 
 TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
     const RenderedRoad& road = ThreeLaneRoad();
-    const AffixmentScene& truth = road.road.scene;
-    const AffixmentCamera& camera = road.road.cameraRecord;
+    const AffixmentScene& truth = road.scene;
+    const AffixmentCamera& camera = road.camera;
     AffixmentPoint ends[4];
     EdgeEnds(truth, ends);
     for (const int position : {50, 60}) {
@@ -288,8 +288,8 @@ TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
 
 TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
     const RenderedRoad& road = ThreeLaneRoad();
-    AffixmentScene scene = road.road.scene;
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kCameraMode,
+    AffixmentScene scene = road.scene;
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kCameraMode,
                             [&](ResultPage& page) {
                                 QWidget* slider = page.Item(kRollSlider);
                                 EXPECT_TRUE(slider->isEnabled());
@@ -303,7 +303,7 @@ TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
                                 page.PressButton("cancel");
                             }),
               WizardSheet::kCancelled);
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) {
                                 for (const int id : {1025, kRollSlider, kRollText}) {
                                     EXPECT_FALSE(page.Item(id)->isEnabled()) << id;
@@ -316,7 +316,7 @@ TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
 
 TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
     const RenderedRoad& road = ThreeLaneRoad();
-    const AffixmentCamera& camera = road.road.cameraRecord;
+    const AffixmentCamera& camera = road.camera;
     struct Case {
         double roll;  // of the stored pairs; NAN: no pairs stored
         int position;
@@ -329,7 +329,7 @@ TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.roll);
-        AffixmentScene scene = road.road.scene;
+        AffixmentScene scene = road.scene;
         AffixmentPoint ends[4];
         EdgeEnds(scene, ends);
         for (int k = 0; k < 4; ++k) {
@@ -351,15 +351,15 @@ TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
 // Through the whole wizard, so that Cancel is seen from the caller's side.
 TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheRecords) {
     const RenderedRoad& road = ThreeLaneRoad();
-    AffixmentCamera high = road.road.cameraRecord;
+    AffixmentCamera high = road.camera;
     high.cameraHeight = 100;  // the far ends lie beyond 327 m
-    AffixmentScene parallel = road.road.scene;
+    AffixmentScene parallel = road.scene;
     parallel.leftRoadEdge[0] = {100, 290};
     parallel.leftRoadEdge[1] = {150, 90};
     parallel.rightRoadEdge[0] = {300, 290};
     parallel.rightRoadEdge[1] = {350, 90};
-    const std::pair<AffixmentScene, AffixmentCamera> cases[] = {{road.road.scene, high},
-                                                                {parallel, road.road.cameraRecord}};
+    const std::pair<AffixmentScene, AffixmentCamera> cases[] = {{road.scene, high},
+                                                                {parallel, road.camera}};
     const QByteArray picture = EncodePicture(road.picture, "png");
     for (const auto& [sceneBefore, cameraBefore] : cases) {
         const size_t before = Messages().size();
@@ -400,11 +400,11 @@ TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheRec
 
 TEST_F(Page3Test, ReferencePairsWithoutAProjectionStillFinish) {
     const RenderedRoad& road = ThreeLaneRoad();
-    AffixmentScene scene = road.road.scene;
+    AffixmentScene scene = road.scene;
     for (int k = 0; k < 4; ++k) {
         scene.image[k] = {static_cast<int16_t>(50 + 40 * k), static_cast<int16_t>(60 + 40 * k)};
     }
-    EXPECT_EQ(RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
                             [&](ResultPage& page) { page.PressButton("finish"); }),
               WizardSheet::kFinished);
     EXPECT_TRUE(Messages().empty());

@@ -79,8 +79,8 @@ TEST_F(ProjectionViewTest, LaneMarkingsMeetTheLaneBordersNearAndFarInBothModes) 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lanes << " lanes " << c.width << " wide, mode "
                                         << c.mode << ", pan " << c.pan);
-        const RenderedRoad road = RenderRoad(c.lanes, c.width, c.height, c.pan);
-        RunResultPage(road.picture, road.road.scene, road.road.cameraRecord, c.mode,
+        const RenderedRoad road = RenderRoad(c.width, c.height, c.lanes, c.pan);
+        RunResultPage(road.picture, road.scene, road.camera, c.mode,
                       [](ResultPage& page) { page.PressButton("cancel"); });
         ASSERT_FALSE(g_page3.projectionBitmap.IsNull());
         const QImage projection = g_page3.projectionBitmap.Image();
@@ -95,97 +95,92 @@ TEST_F(ProjectionViewTest, LaneMarkingsMeetTheLaneBordersNearAndFarInBothModes) 
 }
 
 TEST_F(ProjectionViewTest, RendersRepeatAndAFailedRenderChangesNothing) {
-    const RenderedRoad road = RenderRoad(3, 400, 300);
-    RunResultPage(
-        road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
-        [](ResultPage& page) {
-            ASSERT_FALSE(g_page3.projectionBitmap.IsNull());
-            const QImage first = g_page3.projectionBitmap.Image();
-            ASSERT_TRUE(g_page3.RenderProjection());
-            EXPECT_EQ(g_page3.projectionBitmap.Image(), first);
+    const RenderedRoad road = RenderRoad(400, 300, 3);
+    RunResultPage(road.picture, road.scene, road.camera, kReferenceMode, [](ResultPage& page) {
+        ASSERT_FALSE(g_page3.projectionBitmap.IsNull());
+        const QImage first = g_page3.projectionBitmap.Image();
+        ASSERT_TRUE(g_page3.RenderProjection());
+        EXPECT_EQ(g_page3.projectionBitmap.Image(), first);
 
-            C_SCN_Page3 kept;
-            std::copy(&g_page3.laneOutlines[0][0], &g_page3.laneOutlines[0][0] + 24,
-                      &kept.laneOutlines[0][0]);
-            std::copy(&g_page3.laneArrows[0][0], &g_page3.laneArrows[0][0] + 42,
-                      &kept.laneArrows[0][0]);
-            const QImage overlay = Played(*g_page3.overlay);
-            // A horizontal left edge gives no plane.
-            g_scene.leftRoadEdge[1].y = g_scene.leftRoadEdge[0].y;
-            EXPECT_FALSE(g_page3.RenderProjection());
-            g_page3.BuildZoneOverlay();
-            EXPECT_EQ(g_page3.projectionBitmap.Image(), first);
-            EXPECT_EQ(g_page3.overlayLanes, 3);
-            EXPECT_TRUE(std::equal(&kept.laneOutlines[0][0], &kept.laneOutlines[0][0] + 24,
-                                   &g_page3.laneOutlines[0][0]));
-            EXPECT_TRUE(std::equal(&kept.laneArrows[0][0], &kept.laneArrows[0][0] + 42,
-                                   &g_page3.laneArrows[0][0]));
-            EXPECT_EQ(Played(*g_page3.overlay), overlay);
-            page.PressButton("cancel");
-        });
+        C_SCN_Page3 kept;
+        std::copy(&g_page3.laneOutlines[0][0], &g_page3.laneOutlines[0][0] + 24,
+                  &kept.laneOutlines[0][0]);
+        std::copy(&g_page3.laneArrows[0][0], &g_page3.laneArrows[0][0] + 42,
+                  &kept.laneArrows[0][0]);
+        const QImage overlay = Played(*g_page3.overlay);
+        // A horizontal left edge gives no plane.
+        g_scene.leftRoadEdge[1].y = g_scene.leftRoadEdge[0].y;
+        EXPECT_FALSE(g_page3.RenderProjection());
+        g_page3.BuildZoneOverlay();
+        EXPECT_EQ(g_page3.projectionBitmap.Image(), first);
+        EXPECT_EQ(g_page3.overlayLanes, 3);
+        EXPECT_TRUE(std::equal(&kept.laneOutlines[0][0], &kept.laneOutlines[0][0] + 24,
+                               &g_page3.laneOutlines[0][0]));
+        EXPECT_TRUE(std::equal(&kept.laneArrows[0][0], &kept.laneArrows[0][0] + 42,
+                               &g_page3.laneArrows[0][0]));
+        EXPECT_EQ(Played(*g_page3.overlay), overlay);
+        page.PressButton("cancel");
+    });
 }
 
 TEST_F(ProjectionViewTest, TheViewsShowTheOverlayOrTheProjectionWithGridAndSeparators) {
-    const RenderedRoad road = RenderRoad(3, 400, 300);
-    RunResultPage(
-        road.picture, road.road.scene, road.road.cameraRecord, kReferenceMode,
-        [&](ResultPage& page) {
-            const QRgb green = qRgb(0, 255, 0);
-            const QRgb yellow = qRgb(255, 255, 0);
-            const QImage zone = page.GrabView();
-            SaveScreenshot(page.Sheet(), "page3_work_zone");
-            // Outlines over the picture: the left side of lane 0 runs from corner 0 to 1.
-            const QPoint* corners = g_page3.laneOutlines[0];
-            const QPoint lower = corners[1];
-            const QPoint upper = corners[0];
-            EXPECT_TRUE(IsColour(zone, (lower * 3 + upper) / 4, green));
-            // The arrow's tip of an away lane is filled yellow inside its red border.
-            const QPoint* arrow = g_page3.laneArrows[2];
-            EXPECT_TRUE(IsColour(zone, (arrow[0] + arrow[1] + arrow[5] + arrow[6]) / 4, yellow));
-            EXPECT_EQ(zone.pixel(5, 5), road.picture.pixel(5, 5));
+    const RenderedRoad road = RenderRoad(400, 300, 3);
+    RunResultPage(road.picture, road.scene, road.camera, kReferenceMode, [&](ResultPage& page) {
+        const QRgb green = qRgb(0, 255, 0);
+        const QRgb yellow = qRgb(255, 255, 0);
+        const QImage zone = page.GrabView();
+        SaveScreenshot(page.Sheet(), "page3_work_zone");
+        // Outlines over the picture: the left side of lane 0 runs from corner 0 to 1.
+        const QPoint* corners = g_page3.laneOutlines[0];
+        const QPoint lower = corners[1];
+        const QPoint upper = corners[0];
+        EXPECT_TRUE(IsColour(zone, (lower * 3 + upper) / 4, green));
+        // The arrow's tip of an away lane is filled yellow inside its red border.
+        const QPoint* arrow = g_page3.laneArrows[1];
+        EXPECT_TRUE(IsColour(zone, (arrow[0] + arrow[1] + arrow[5] + arrow[6]) / 4, yellow));
+        EXPECT_EQ(zone.pixel(5, 5), road.picture.pixel(5, 5));
 
-            page.Click(kProjectionRadio);
-            const QImage plain = page.GrabView();
-            EXPECT_EQ(plain.pixel(30, 30), g_page3.projectionBitmap.Image().pixel(30, 30));
-            page.Click(kGridCheckBox);
-            const QImage grid = page.GrabView();
-            SaveScreenshot(page.Sheet(), "page3_projection_grid");
-            for (const int x : {99, 198}) {  // separators at the default widths
-                EXPECT_EQ(grid.pixel(x, 1), green);
-                EXPECT_EQ(grid.pixel(x, 285), green);
-            }
-            int dots = 0;
-            for (int x = 0; x < 60; ++x) {
-                dots += grid.pixel(x, 24) == yellow ? 1 : 0;
-            }
-            EXPECT_GT(dots, 10);
-            EXPECT_LT(dots, 50);  // dotted, not solid
-            const int column = GridColumns(g_page3.metresPerColumn, 300).front();
-            EXPECT_EQ(column, static_cast<int>(2 / g_page3.metresPerColumn + 0.5));
-            dots = 0;
-            for (int y = 0; y < 20; ++y) {
-                dots += grid.pixel(column, y) == yellow ? 1 : 0;
-            }
-            EXPECT_GT(dots, 3);
-            page.PressButton("cancel");
-        });
+        page.Click(kProjectionRadio);
+        const QImage plain = page.GrabView();
+        EXPECT_EQ(plain.pixel(30, 30), g_page3.projectionBitmap.Image().pixel(30, 30));
+        page.Click(kGridCheckBox);
+        const QImage grid = page.GrabView();
+        SaveScreenshot(page.Sheet(), "page3_projection_grid");
+        for (const int x : {99, 198}) {  // separators at the default widths
+            EXPECT_EQ(grid.pixel(x, 1), green);
+            EXPECT_EQ(grid.pixel(x, 285), green);
+        }
+        int dots = 0;
+        for (int x = 0; x < 60; ++x) {
+            dots += grid.pixel(x, 24) == yellow ? 1 : 0;
+        }
+        EXPECT_GT(dots, 10);
+        EXPECT_LT(dots, 50);  // dotted, not solid
+        const int column = GridColumns(g_page3.metresPerColumn, 300).front();
+        EXPECT_EQ(column, static_cast<int>(2 / g_page3.metresPerColumn + 0.5));
+        dots = 0;
+        for (int y = 0; y < 20; ++y) {
+            dots += grid.pixel(column, y) == yellow ? 1 : 0;
+        }
+        EXPECT_GT(dots, 3);
+        page.PressButton("cancel");
+    });
 }
 
 TEST_F(ProjectionViewTest, AZoneReachingBeyondThePicturesHorizonStillRendersAndDraws) {
-    const RenderedRoad road = RenderRoad(3, 400, 300);
-    AffixmentScene scene = road.road.scene;
+    const RenderedRoad road = RenderRoad(400, 300, 3);
+    AffixmentScene scene = road.scene;
     for (AffixmentPoint& point : scene.earth) {
         point.y = static_cast<int16_t>(point.y / 8);  // a road eight times shorter
     }
-    RunResultPage(road.picture, scene, road.road.cameraRecord, kReferenceMode,
-                  [](ResultPage& page) {
-                      EXPECT_FALSE(g_page3.projectionBitmap.IsNull());
-                      page.GrabView();
-                      page.Click(kProjectionRadio);
-                      page.Click(kGridCheckBox);
-                      page.GrabView();
-                      page.PressButton("cancel");
-                  });
+    RunResultPage(road.picture, scene, road.camera, kReferenceMode, [](ResultPage& page) {
+        EXPECT_FALSE(g_page3.projectionBitmap.IsNull());
+        page.GrabView();
+        page.Click(kProjectionRadio);
+        page.Click(kGridCheckBox);
+        page.GrabView();
+        page.PressButton("cancel");
+    });
 }
 
 TEST(GridColumns, EachColumnOnceWhateverTheScale) {
