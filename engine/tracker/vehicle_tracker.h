@@ -110,6 +110,14 @@ public:
     bool MeasureGapFar(VehicleTarget& t) const;
     bool LeaveStepNear(VehicleTarget& t) const;
     bool LeaveStepFar(VehicleTarget& t) const;
+    // Helpers of the advance steps: whole bands per call, the standing test of a step that found
+    // no run ahead (counting the calls), the sideways update of a front, a gap band.
+    enum class Standing { kNo, kYes, kTooLong };
+    int32_t BandsPerCall(const VehicleTarget& t) const;
+    Standing TestStanding(VehicleTarget& t, Span s) const;
+    bool SideUpdateNear(VehicleTarget& t, int32_t f, int32_t lim);
+    bool SideUpdateFar(VehicleTarget& t, int32_t f, int32_t lim);
+    bool GapBandHolds(const TargetSegment& seg, int32_t band) const;
 
     // ---- Segments, closing, splitting and labels (target_segments.cpp) ----
     void FindSplitSpanNear(VehicleTarget& t) const;
@@ -126,6 +134,19 @@ public:
     bool TestWaitFar(const VehicleTarget& t) const;
     void ExtendSpanNear(VehicleTarget& t) const;
     void ExtendSpanFar(VehicleTarget& t) const;
+    // Helpers of the segment steps. otherDirection 0 looks for lanes of direction 0, 1 for lanes
+    // of direction 1.
+    void FindSplitSpan(VehicleTarget& t, uint32_t otherDirection, int32_t minOverlap) const;
+    bool SegmentBandNear(const VehicleTarget& t, Span s, int32_t band) const;
+    bool SegmentBandFar(const VehicleTarget& t, Span over, int32_t band) const;
+    void SearchSegmentsNear(VehicleTarget& t, bool firstOnly) const;
+    void SearchSegmentsFar(VehicleTarget& t, Span over, bool firstOnly) const;
+    void RefineSegmentNear(VehicleTarget& t) const;
+    void RefineSegmentFar(VehicleTarget& t) const;
+    bool Bridged(int32_t band, Span walked, const TargetSegment& seg1) const;
+    bool AnyEdge(const int32_t* mask, int32_t band, int32_t c0, int32_t c1) const;
+    void ExtendSpan(VehicleTarget& t, const BandRunList& edges, int32_t first, int32_t last,
+                    int32_t step) const;
 
     // ---- Speed estimation (speed_estimation.cpp) ----
     int32_t MeasureSpeedNear(VehicleTarget& t);
@@ -140,6 +161,11 @@ public:
     double BestTenthShift(const double* a, const double* b, int32_t count) const;
     void RowProfiles(const uint16_t* image, double* out, const ShiftBox& box,
                      int32_t rowLength) const;
+    // Helpers of the measurements: the box columns over a target, a previous-frame run of a band
+    // matching a span, and the spline samples of a profile.
+    ShiftBox ShiftBoxColumns(const VehicleTarget& t) const;
+    bool PrevMovingMatches(int32_t left, int32_t right, int32_t band) const;
+    void Resample(const CubicSpline& spline, double* out, int32_t span) const;
 
     // The lean table entry of a column in a band, and a lean walk over the current input's table.
     int32_t Lean(int32_t band, int32_t column) const {
