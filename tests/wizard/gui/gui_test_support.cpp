@@ -99,7 +99,8 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
 }
 
 void WhenModalShown(std::function<void(QWidget& modal)> script) {
-    auto* poll = new QTimer;
+    // Owned by the application as well: a deletion still pending when a test ends goes with it.
+    auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, script] {
         QWidget* modal = QApplication::activeModalWidget();
