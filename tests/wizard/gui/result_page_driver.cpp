@@ -38,8 +38,6 @@ int RunSheet(std::span<const SheetPage> pages, const QImage& picture, const Affi
         });
         result = sheet.Run();
     }
-    // The script's poll is deleted later by a loop that has ended by now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_imageBitmap = Bitmap();
     return result;
 }
