@@ -94,6 +94,7 @@ struct VehicleTarget {
     int32_t leaveBand;
     int32_t missCount;       // early list only
     int32_t waitCount;       // calls spent Waiting
+    int32_t leavingCalls;    // calls spent Leaving
     int32_t frontMissCount;  // calls in a row found standing instead of advancing
     int32_t occluded;        // lies in a shadow region
     int32_t confirmed;       // a moving run labelled with its direction overlapped the creating run

@@ -71,16 +71,53 @@ public:
     bool ChainReachesLaneNear(const VehicleTarget& t) const;
     bool ChainReachesLaneFar(const VehicleTarget& t) const;
 
+private:
+    // Direction of the lane (by equal widths) in which the centre of [x0, x1] lies.
+    uint32_t LaneDirectionAt(int32_t x0, int32_t x1) const;
+    // Gives the node just appended back to the pool: a candidate that failed a test.
+    void DropNewestTarget();
+    bool LightPairOver(const VehicleTarget& t, int32_t firstBand, int32_t lastBand) const;
+    bool Covered(int32_t x0, int32_t x1, int32_t direction) const;
+    bool OppositeLabelInBand(const VehicleTarget& t, int32_t band, int32_t opposite) const;
+    // One band of a motion-run chain: the span of the runs touching `span`; false when none.
+    bool ChainStep(Span& span, int32_t band) const;
+    bool SpanReachesLane(Span span, uint32_t direction) const;
+    bool ChainReachesLane(const VehicleTarget& t, uint32_t direction) const;
+
+public:
     // ---- Initial target box (initial_target_box.cpp) ----
     void InitTargetNear(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
                         int32_t band);
     void InitTargetFar(VehicleTarget& t, const BandRunList& moving, int32_t start, int32_t end,
                        int32_t band);
 
+private:
+    // Every field of a new target blank, then those that do not depend on its box.
+    void InitTargetFields(VehicleTarget& t, int32_t direction, int32_t start, int32_t end) const;
+
+public:
     // ---- State machines (state_machine_near.cpp, state_machine_far.cpp) ----
     void StepTargetsNear();
     void StepTargetsFar();
+    // The shift check of a direction-0 target that completes, against its coarse shift.
+    void AdoptCoarseShiftFar(VehicleTarget& t, int32_t coarse) const;
 
+private:
+    static constexpr int32_t kWaitingCalls = 6;  // a Waiting target completes at the sixth call
+    static constexpr int32_t kFollowingLeaveBand = 2;  // leave offset of a lost Following target
+
+    // One step of a target's state; true when the target is to be removed.
+    bool StepTargetNear(VehicleTarget& t);
+    bool StepTargetFar(VehicleTarget& t);
+    void ApplyLabelRule(VehicleTarget& t) const;
+    bool WaitTestNear(const VehicleTarget& t) const;
+    bool OverLengthLimit(const VehicleTarget& t) const;
+    void LeaveWhenOverLength(VehicleTarget& t, int32_t movingEnd) const;
+    void SpawnRemainder(VehicleTarget& t, int32_t top, int32_t bottom);
+    // A moving run over the columns in some band 6..22.
+    bool MovingRunOverSpan(int32_t x0, int32_t x1) const;
+
+public:
     // ---- Early targets and suppression (early_targets.cpp) ----
     void UpdateEarlyTargets();
     void StartEarlyTargets();

@@ -26,6 +26,7 @@ void LaneLog::Record(long frame, const ORVEX_LaneResult* records) {
             ++t.vehicles;
             t.speedSum += std::abs(r.speed);
             t.lengthSum += r.length;
+            reports_.push_back({frame / fps_, l, r.speed, r.length});
         }
         if (r.presence != presence_[lane]) {
             presence_[lane] = r.presence;

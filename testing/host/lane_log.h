@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/orvex64.h"
+#include "testing/score/truth_score.h"
 
 namespace orvex_host {
 
@@ -26,6 +27,7 @@ public:
     // frame handed to the call before it; the first call of each pair reports only zeros.
     void Record(long analysedFrame, const ORVEX_LaneResult* records);
     const std::vector<LaneTotals>& Totals() const { return totals_; }
+    const std::vector<truth_score::ReportedVehicle>& Reports() const { return reports_; }
 
 private:
     void Row(long frame, int lane, const char* kind, const ORVEX_LaneResult& r);
@@ -33,6 +35,7 @@ private:
     std::FILE* csv_;
     double fps_;
     std::vector<LaneTotals> totals_;
+    std::vector<truth_score::ReportedVehicle> reports_;
     std::vector<int32_t> presence_;
     std::vector<bool> stopped_;
 };

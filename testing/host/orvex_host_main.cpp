@@ -4,13 +4,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "testing/host/engine_library.h"
 #include "testing/host/lane_log.h"
-#include "testing/host/truth_summary.h"
+#include "testing/score/truth_score.h"
 #include "testing/support/affixment_files.h"
 #include "testing/support/y4m_reader.h"
 
@@ -18,14 +19,23 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvex_host --scene FILE [--video FILE] [--csv FILE] [--truth FILE]\n"
-    "                  [--engine LIBRARY] [--scenecal LIBRARY]\n"
+    "                  [--window SECONDS] [--matches FILE] [--engine LIBRARY]\n"
+    "                  [--scenecal LIBRARY]\n"
     "Runs the engine on grey YUV4MPEG2 video (FILE or '-' for standard input, the default):\n"
     "  ffmpeg -i clip.mp4 -pix_fmt gray -f yuv4mpegpipe - | orvex_host --scene scene.xml\n"
     "--scene   affixment file of the camera's scene (read by libscenecal64.so)\n"
     "--csv     where the CSV rows go (default standard output): one per reported vehicle and\n"
     "          per change of presence or of a region of stopped vehicles\n"
-    "--truth   ground truth of a rendered scene, printed next to the per-lane totals\n"
+    "--truth   ground truth of a rendered scene: the reported vehicles are matched one to\n"
+    "          one to the truth's vehicles of their lane and scored per lane\n"
+    "--window  seconds between a report and the middle time of the truth vehicle it may\n"
+    "          match (default 3)\n"
+    "--matches where each truth vehicle and its matched report are listed, with the reports\n"
+    "          that match none\n"
     "Per-lane totals and progress go to standard error.\n";
+
+// The engine reports first in its 270th call, on the frame of its 269th.
+constexpr double kFirstReportedFrame = 268;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "orvex_host: %s\n", message.c_str());
@@ -33,7 +43,8 @@ int Fail(const std::string& message) {
 }
 
 struct Options {
-    std::string scene, video = "-", csv, truth;
+    std::string scene, video = "-", csv, truth, matches;
+    double window = 3;
     std::string engine = "liborvex64.so", scenecal = "libscenecal64.so";
 };
 
@@ -52,6 +63,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.csv = value;
         } else if (arg == "--truth") {
             o.truth = value;
+        } else if (arg == "--matches") {
+            o.matches = value;
+        } else if (arg == "--window") {
+            char* end = nullptr;
+            o.window = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(o.window > 0)) {
+                return false;
+            }
         } else if (arg == "--engine") {
             o.engine = value;
         } else if (arg == "--scenecal") {
@@ -82,22 +101,14 @@ std::string CheckSceneFits(const AffixmentScene& s, int width, int height) {
     return {};
 }
 
-void PrintSummary(const AffixmentScene& scene, const std::vector<orvex_host::LaneTotals>& lanes,
-                  const std::vector<orvex_host::TruthLane>* truth) {
+void PrintSummary(const AffixmentScene& scene, const std::vector<orvex_host::LaneTotals>& lanes) {
     const auto mean = [](double sum, int count) { return count > 0 ? sum / count : 0.0; };
-    std::fprintf(stderr, "lane direction vehicles mean_kmh mean_m stops%s\n",
-                 truth ? " | truth_vehicles truth_mean_kmh truth_mean_m truth_stopped" : "");
+    std::fprintf(stderr, "lane direction vehicles mean_kmh mean_m stops\n");
     for (size_t i = 0; i < lanes.size(); ++i) {
         const orvex_host::LaneTotals& t = lanes[i];
-        std::fprintf(stderr, "%4zu %9s %8d %8.1f %6.1f %5d", i,
+        std::fprintf(stderr, "%4zu %9s %8d %8.1f %6.1f %5d\n", i,
                      scene.direction[i] == 1 ? "towards" : "away", t.vehicles,
                      mean(t.speedSum, t.vehicles), mean(t.lengthSum, t.vehicles), t.stops);
-        if (truth) {
-            const orvex_host::TruthLane& g = (*truth)[i];
-            std::fprintf(stderr, " | %14d %14.1f %12.1f %13d", g.vehicles,
-                         mean(g.speedSum, g.vehicles), mean(g.lengthSum, g.vehicles), g.stopped);
-        }
-        std::fputc('\n', stderr);
     }
 }
 
@@ -192,15 +203,32 @@ int main(int argc, char** argv) {
         return Fail(video.Error());
     }
 
-    std::vector<orvex_host::TruthLane> truth;
+    std::vector<truth_score::TruthVehicle> truth;
     if (!options.truth.empty()) {
-        error =
-            orvex_host::ReadTruth(options.truth, static_cast<int>(scene.lanes), call / fps, truth);
+        error = truth_score::ReadTruthCsv(options.truth, truth);
         if (!error.empty()) {
             return Fail(error);
         }
     }
     std::fprintf(stderr, "%ld frames, %ld analysed\n", call, call / 2);
-    PrintSummary(scene, log.Totals(), options.truth.empty() ? nullptr : &truth);
+    PrintSummary(scene, log.Totals());
+    if (!options.truth.empty()) {
+        const std::vector<int> directions(scene.direction, scene.direction + scene.lanes);
+        truth_score::ScoreWindow window;
+        window.matchSeconds = options.window;
+        window.firstReport = kFirstReportedFrame / fps;
+        window.clipEnd = call / fps;
+        const truth_score::Score score =
+            truth_score::ScoreReports(truth, log.Reports(), directions, window);
+        truth_score::PrintScore(stderr, score, directions, window);
+        if (!options.matches.empty()) {
+            std::FILE* list = std::fopen(options.matches.c_str(), "w");
+            if (list == nullptr) {
+                return Fail("cannot write " + options.matches + ": " + std::strerror(errno));
+            }
+            truth_score::PrintMatches(list, score, truth, log.Reports());
+            std::fclose(list);
+        }
+    }
     return 0;
 }

@@ -25,11 +25,14 @@ constexpr const char* kUsage =
     "                                     (camera_height and focal_mm 0: chosen to show the\n"
     "                                     whole road in the monitored stretch)\n"
     "  night noise brightness             0/1, grey-level noise sigma, picture gain\n"
+    "  body_detail                        0/1: panel lines and a dark underside on vehicles\n"
     "  speed gap mix                      km/h min,max; mean seconds between vehicles of a\n"
     "                                     lane (0: none); car,van,truck shares\n"
     "  stop stop_lanes                    start:duration,... seconds the stop lines hold\n"
     "                                     traffic; lanes they stand in (default all)\n"
-    "  vehicle                            lane,entry_time,speed_kmh,car|van|truck (repeatable)\n";
+    "  vehicle                            lane,entry_time,speed_kmh,car|van|truck[,against]\n"
+    "                                     (repeatable; 'against' drives against the lane's\n"
+    "                                     direction, and the truth gives its travel direction)\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "road_render: %s\n", message.c_str());

@@ -43,7 +43,8 @@ std::unique_ptr<RoadSceneRenderer> RoadSceneRenderer::Create(const SceneConfig& 
 
 void RoadSceneRenderer::Render(int index, uint8_t* out) const {
     std::memcpy(out, background_.data(), background_.size());
-    PaintVehicles({out, config_.width, config_.height}, road_, config_.night, vehicles_, index);
+    PaintVehicles({out, config_.width, config_.height}, road_, config_.night, config_.bodyDetail,
+                  vehicles_, index);
     const int8_t* noise =
         noise_.data() + HashCell(index, 0, static_cast<uint32_t>(config_.seed)) % kNoiseOffsets;
     for (size_t i = 0; i < background_.size(); ++i) {

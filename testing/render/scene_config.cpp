@@ -77,12 +77,15 @@ bool ParseType(const std::string& text, VehicleType& type) {
     return true;
 }
 
-// "lane,entry time,speed,type", for example "0,1.5,60,car".
+// "lane,entry time,speed,type[,against]", for example "0,1.5,60,car" or "2,3,50,van,against".
 bool ParseVehicle(const std::string& text, ExplicitVehicle& vehicle) {
     const std::vector<std::string> parts = Split(text, ',');
-    return parts.size() == 4 && ParseInt(parts[0], vehicle.lane) &&
-           ParseNumber(parts[1], vehicle.entryTime) && ParseNumber(parts[2], vehicle.speedKmh) &&
-           ParseType(parts[3], vehicle.type);
+    if (parts.size() != 4 && !(parts.size() == 5 && parts[4] == "against")) {
+        return false;
+    }
+    vehicle.against = parts.size() == 5;
+    return ParseInt(parts[0], vehicle.lane) && ParseNumber(parts[1], vehicle.entryTime) &&
+           ParseNumber(parts[2], vehicle.speedKmh) && ParseType(parts[3], vehicle.type);
 }
 
 // "start:duration[,start:duration...]" in seconds.
@@ -153,6 +156,10 @@ std::string ApplySetting(SceneConfig& c, const std::string& key, const std::stri
         int night = 0;
         ok = ParseInt(value, night);
         c.night = night != 0;
+    } else if (key == "body_detail") {
+        int detail = 0;
+        ok = ParseInt(value, detail);
+        c.bodyDetail = detail != 0;
     } else if (key == "noise") {
         ok = ParseNumber(value, c.noise);
     } else if (key == "brightness") {

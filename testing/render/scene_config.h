@@ -15,6 +15,7 @@ struct ExplicitVehicle {
     double entryTime;  // seconds at which it enters the view
     double speedKmh;
     VehicleType type;
+    bool against = false;  // drives against the lane's direction
 };
 
 struct StopPhase {
@@ -38,6 +39,9 @@ struct SceneConfig {
     double cameraLateral = 0;
 
     bool night = false;
+    // Vehicles carry panel lines and a dark underside, edges all along their bodies as real ones
+    // show; without them they are flat boxes with edges only at their outline.
+    bool bodyDetail = false;
     double noise = 2;       // standard deviation in grey levels
     double brightness = 1;  // gain on the whole picture
 

@@ -203,10 +203,8 @@ void Vehicle::Extent(int frame, double& nearY, double& farY) const {
 std::vector<Vehicle> SimulateTraffic(const SceneConfig& c, const RoadGeometry& road) {
     Random random(c.seed);
     std::vector<Vehicle> vehicles;
-    std::vector<LanePath> paths;
     const double warmup = c.meanGap > 0 ? std::min(60.0, 3.6 * 220 / c.minSpeed) : 0;
     for (int lane = 0; lane < c.lanes; ++lane) {
-        paths.push_back(MakePath(c.Direction(lane), road));
         for (double t = -warmup; c.meanGap > 0;) {
             t += std::max(1.0, random.Exponential(c.meanGap));
             if (t >= c.duration) {
@@ -218,8 +216,8 @@ std::vector<Vehicle> SimulateTraffic(const SceneConfig& c, const RoadGeometry& r
         }
     }
     for (const ExplicitVehicle& e : c.vehicles) {
-        vehicles.push_back(
-            MakeVehicle(random, e.lane, c.Direction(e.lane), e.type, e.speedKmh, e.entryTime));
+        const int direction = e.against ? 1 - c.Direction(e.lane) : c.Direction(e.lane);
+        vehicles.push_back(MakeVehicle(random, e.lane, direction, e.type, e.speedKmh, e.entryTime));
     }
     std::stable_sort(vehicles.begin(), vehicles.end(),
                      [](const Vehicle& a, const Vehicle& b) { return a.entryTime < b.entryTime; });
@@ -227,6 +225,13 @@ std::vector<Vehicle> SimulateTraffic(const SceneConfig& c, const RoadGeometry& r
         vehicles[i].id = static_cast<int>(i) + 1;
     }
 
+    // Each lane has a stream per travel direction: a vehicle driving against the lane follows
+    // only those that do the same.
+    const auto streamOf = [](const Vehicle& v) { return 2 * v.lane + v.direction; };
+    std::vector<LanePath> paths;
+    for (int stream = 0; stream < 2 * c.lanes; ++stream) {
+        paths.push_back(MakePath(stream % 2, road));
+    }
     const double dt = 1.0 / c.fps;
     const int frames = c.FrameCount();
     const double clipEnd = frames * dt;
@@ -235,18 +240,19 @@ std::vector<Vehicle> SimulateTraffic(const SceneConfig& c, const RoadGeometry& r
         firstEntry = std::min(firstEntry, v.entryTime);
     }
     const int firstStep = static_cast<int>(std::floor(firstEntry * c.fps)) - 1;
-    std::vector<std::vector<Moving>> queues(c.lanes);
-    std::vector<std::vector<int>> waiting(c.lanes);  // per lane, in order of entry
+    std::vector<std::vector<Moving>> queues(paths.size());
+    std::vector<std::vector<int>> waiting(paths.size());  // per stream, in order of entry
     for (size_t i = vehicles.size(); i-- > 0;) {
-        waiting[vehicles[i].lane].push_back(static_cast<int>(i));
+        waiting[streamOf(vehicles[i])].push_back(static_cast<int>(i));
     }
     for (int step = firstStep; step < frames; ++step) {
         const double t = step * dt;
-        for (int lane = 0; lane < c.lanes; ++lane) {
-            EnterWaiting(vehicles, waiting[lane], queues[lane], t);
+        for (size_t stream = 0; stream < paths.size(); ++stream) {
+            EnterWaiting(vehicles, waiting[stream], queues[stream], t);
         }
-        for (int lane = 0; lane < c.lanes; ++lane) {
-            std::vector<Moving>& queue = queues[lane];
+        for (size_t stream = 0; stream < paths.size(); ++stream) {
+            std::vector<Moving>& queue = queues[stream];
+            const LanePath& path = paths[stream];
             if (step + 1 >= 0) {
                 for (const Moving& m : queue) {
                     Vehicle& v = vehicles[m.index];
@@ -255,14 +261,14 @@ std::vector<Vehicle> SimulateTraffic(const SceneConfig& c, const RoadGeometry& r
                     }
                 }
             }
-            StepLane(c, lane, paths[lane], t, dt, vehicles, queue, clipEnd);
+            StepLane(c, static_cast<int>(stream / 2), path, t, dt, vehicles, queue, clipEnd);
             if (step + 1 >= 0 && step + 1 < frames) {
                 for (const Moving& m : queue) {
-                    vehicles[m.index].front.push_back(static_cast<float>(paths[lane].FrontY(m.p)));
+                    vehicles[m.index].front.push_back(static_cast<float>(path.FrontY(m.p)));
                 }
             }
             std::erase_if(queue, [&](const Moving& m) {
-                return m.p > paths[lane].length + vehicles[m.index].length;
+                return m.p > path.length + vehicles[m.index].length;
             });
         }
     }

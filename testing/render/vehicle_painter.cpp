@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "testing/render/random.h"
+
 namespace road_render {
 namespace {
 
@@ -88,6 +90,32 @@ WindowLayout WindowsOf(VehicleType type) {
     return {0.3, 0.8, 0.58, 0.92, true};
 }
 
+// Real bodies show edges all along them (panel joints, roof rails, bumpers, bonnet and boot
+// lines); flat faces would show only their outline. Darker lines across each face stand for them,
+// at irregular spacings of their own for each vehicle: a regular pattern would match itself
+// shifted by its pitch.
+constexpr double kPanelGapMin = 0.3;  // metres between lines
+constexpr double kPanelGapMax = 0.9;
+constexpr double kPanelLine = 0.25;  // metres of line
+constexpr double kPanelShade = 0.7;  // line grey over face grey
+
+void PaintPanelLines(GreyImage image, const PinholeCamera& camera, Vec3 origin, Vec3 across,
+                     Vec3 along, uint8_t grey, uint64_t seed) {
+    Random spacing(seed);
+    const double length = std::sqrt(Dot(along, along));
+    const auto shade = static_cast<uint8_t>(grey * kPanelShade);
+    for (double at = spacing.Uniform(kPanelGapMin, kPanelGapMax); at + kPanelLine < length;
+         at += kPanelLine + spacing.Uniform(kPanelGapMin, kPanelGapMax)) {
+        FillPatch(image, camera, origin, across, along, 0, 1, at / length,
+                  (at + kPanelLine) / length, shade);
+    }
+}
+
+// Below the body, between the wheels, lies the dark underside: a vehicle's faces start that far
+// above the road.
+constexpr double kGroundClearance = 0.3;  // metres
+constexpr uint8_t kUnderside = 12;
+
 void PaintShadow(GreyImage image, const PinholeCamera& camera, const Box& b) {
     // The roof's outline dropped along the sun's rays, joined to the footprint.
     const double dx = -b.height * kSun.x / kSun.z, dy = -b.height * kSun.y / kSun.z;
@@ -163,7 +191,7 @@ void PaintLamps(GreyImage image, const PinholeCamera& camera, const Box& b) {
 }
 
 void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const Vehicle& v,
-              bool night) {
+              bool night, bool bodyDetail) {
     const Vec3 eye = camera.Position();
     const double x0 = b.x0, x1 = b.x1, y0 = b.y0, y1 = b.y1, h = b.height;
     const WindowLayout windows = WindowsOf(v.type);
@@ -191,6 +219,14 @@ void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const 
             continue;
         }
         FillPatch(image, camera, f.origin, f.across, f.up, 0, 1, 0, 1, grey(f.normal));
+        if (bodyDetail) {
+            PaintPanelLines(image, camera, f.origin, f.across, f.up, grey(f.normal),
+                            static_cast<uint64_t>(v.id) * 8 + static_cast<uint64_t>(&f - faces));
+            if (f.normal.z == 0) {
+                FillPatch(image, camera, f.origin, f.across, f.up, 0, 1, 0, kGroundClearance / h,
+                          kUnderside);
+            }
+        }
         if (f.front || (f.rear && windows.rear)) {
             FillPatch(image, camera, f.origin, f.across, f.up, 0.08, 0.92, windows.low,
                       windows.high, glass);
@@ -208,7 +244,7 @@ void PaintBox(GreyImage image, const PinholeCamera& camera, const Box& b, const 
 
 }  // namespace
 
-void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night,
+void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night, bool bodyDetail,
                    const std::vector<Vehicle>& vehicles, int frame) {
     struct Visible {
         Box box;
@@ -235,7 +271,7 @@ void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night,
     std::sort(visible.begin(), visible.end(),
               [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
     for (const Visible& v : visible) {
-        PaintBox(image, road.camera, v.box, *v.vehicle, night);
+        PaintBox(image, road.camera, v.box, *v.vehicle, night, bodyDetail);
     }
 }
 

@@ -1,5 +1,6 @@
 // Draws the vehicles of one frame over the background: shadows or light pools on the road,
-// then lit boxes with dark windows, far ones first, and their lamps at night.
+// then lit boxes with dark windows, far ones first, and their lamps at night; with body detail,
+// panel lines and a dark underside on the boxes.
 #pragma once
 
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace road_render {
 
-void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night,
+void PaintVehicles(GreyImage image, const RoadGeometry& road, bool night, bool bodyDetail,
                    const std::vector<Vehicle>& vehicles, int frame);
 
 }  // namespace road_render

@@ -34,7 +34,9 @@ TEST_F(ReferenceHost, ReadsTheClipFromAFileAndWritesCsvAndTotalsPerLane) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "frame,time_s,lane,kind,speed,length,headway,x,y,class,presence");
     EXPECT_NE(r.err.find("100 frames, 50 analysed"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("truth_vehicles"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("lane direction truth reported matched recall% precision%"),
+              std::string::npos)
+        << r.err;
     for (const char* lane : {"\n   0   towards", "\n   1      away", "\n   2      away"}) {
         EXPECT_NE(r.err.find(lane), std::string::npos) << r.err;
     }

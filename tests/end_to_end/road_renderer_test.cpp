@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "programs.h"
 #include "rendered_clip.h"
+#include "testing/render/truth_csv.h"
 #include "testing/support/y4m_reader.h"
 #include "testing/support/y4m_writer.h"
 
 namespace {
 
 using road_render::SceneConfig;
+using road_render::VehicleType;
 
 std::vector<uint8_t> Frame(const road_render::RoadSceneRenderer& r, int index) {
     std::vector<uint8_t> frame(r.FrameBytes());
@@ -85,6 +88,43 @@ TEST_P(TruthOfOneVehicle, MatchesWhereAndHowFastThePicturesShowIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TruthOfOneVehicle, ::testing::Values(0, 1));
+
+TEST(RoadRenderer, AVehicleAgainstItsLaneTravelsTheOtherWayAndTheTruthSaysSo) {
+    SceneConfig config = end_to_end::SmallScene(2);
+    config.meanGap = 0;
+    EXPECT_EQ(road_render::ApplySetting(config, "vehicle", "0,0.5,60,car,against"), "");
+    EXPECT_NE(road_render::ApplySetting(config, "vehicle", "0,0.5,60,car,backwards"), "");
+    ASSERT_EQ(config.vehicles.size(), 1u);
+    const auto r = end_to_end::Render(config);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Vehicles().size(), 1u);
+    const road_render::Vehicle& car = r->Vehicles()[0];
+    ASSERT_EQ(config.Direction(0), 1);
+    EXPECT_EQ(car.direction, 0);
+    EXPECT_GE(car.middleTime, 0);
+    EXPECT_NEAR(car.middleSpeedKmh, 60, 0.01);
+    ASSERT_GE(car.front.size(), 2u);
+    EXPECT_GT(car.front[1], car.front[0]) << "going away: its front moves along the road";
+    std::ostringstream truth;
+    road_render::WriteTruthCsv(truth, r->Vehicles());
+    EXPECT_NE(truth.str().find("\n1,0,0,car,"), std::string::npos) << truth.str();
+}
+
+TEST(RoadRenderer, BodyDetailChangesTheVehiclesOnly) {
+    SceneConfig plain = end_to_end::SmallScene(2, 640, 480);
+    plain.meanGap = 0;
+    plain.vehicles.push_back({0, 0.5, 50, VehicleType::Truck});
+    SceneConfig detailed = plain;
+    EXPECT_EQ(road_render::ApplySetting(detailed, "body_detail", "1"), "");
+    const auto a = end_to_end::Render(plain), b = end_to_end::Render(detailed);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Frame(*a, 0), Frame(*b, 0)) << "no vehicle on the road yet";
+    const int middle = static_cast<int>(a->Vehicles()[0].middleTime * 25);
+    const std::vector<uint8_t> fa = Frame(*a, middle), fb = Frame(*b, middle);
+    const auto changed = std::count_if(fa.begin(), fa.end(),
+                                       [&](const uint8_t& p) { return p != fb[&p - fa.data()]; });
+    EXPECT_GT(changed, 500) << "the truck's faces carry lines";
+}
 
 TEST(RoadRenderer, AStopLineHoldsAQueueThatStandsStill) {
     SceneConfig config = end_to_end::SmallScene(1);

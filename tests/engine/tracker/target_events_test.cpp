@@ -99,8 +99,8 @@ TEST(TrackerEvents, NoneInReadyCallsOneToSevenThenFromTheEighth) {
     TrackerFixture f;
     VehicleTarget* t = f.AddTarget(1, kComplete, 4, 20, 16, 20);
     ASSERT_NE(t, nullptr);
+    // The state machine would follow the target on after one call: only the count advances.
     for (uint32_t call = 1; call <= 9; ++call) {
-        f.tracker.Process(&f.input);
         f.tracker.CountReadyCall();
         VehicleEventList events;
         events.count = -1;

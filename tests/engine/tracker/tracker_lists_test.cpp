@@ -191,7 +191,8 @@ TEST(TrackerLists, InitSetsTheLimitsOfTheEngineConfiguration) {
     EXPECT_EQ(t.laneDirection[2], 0u);
 }
 
-// Not ready: no step runs, so nothing changes; ready, the same call classifies and sets presence.
+// Not ready: no step runs, so nothing changes; ready, the same call steps the target and sets
+// presence.
 TEST(TrackerLists, ProcessWithoutReadyChangesNothing) {
     TrackerFixture f;
     VehicleTarget* t = f.AddTarget(1, kComplete, 4, 20, 10, 20);
@@ -212,7 +213,7 @@ TEST(TrackerLists, ProcessWithoutReadyChangesNothing) {
 
     f.input.ready = 1;
     f.tracker.Process(&f.input);
-    EXPECT_EQ(t->vehicleClass, 2);
+    EXPECT_EQ(t->state, kFollowing) << "Complete lasts one call";
     EXPECT_EQ(f.tracker.presence[0], 1);
     EXPECT_EQ(f.tracker.presence[1], 0);
 }

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "orvex64.h"
 #include "sample_scene.h"
+#include "testing/render/road_scene_renderer.h"
 
 namespace {
 
@@ -119,6 +121,47 @@ TEST(ProcessFrameHeapUse, NoAllocationAfterInit) {
         }
         ORVEX_Destroy(handle);
     }
+}
+
+// Traffic in both directions, vehicles following tall ones and vehicles driving against their
+// lane: every pool of the tracker takes and returns nodes, still without the heap.
+TEST(ProcessFrameHeapUse, NoAllocationOnRenderedTraffic) {
+    road_render::SceneConfig config;
+    config.lanes = 3;
+    config.directions = {1, 0, 0};
+    config.duration = 30;
+    config.meanGap = 2.5;
+    config.seed = 21;
+    config.mix[0] = 0.5;
+    config.mix[1] = 0.2;
+    config.mix[2] = 0.3;
+    config.vehicles = {{2, 14.0, 70, road_render::VehicleType::Car, true},
+                       {1, 20.0, 50, road_render::VehicleType::Van, true}};
+    std::string error;
+    const auto renderer = road_render::RoadSceneRenderer::Create(config, error);
+    ASSERT_TRUE(renderer) << error;
+    ORVEX_InitParams params{};
+    params.frameWidth = config.width;
+    params.frameHeight = config.height;
+    params.frameRate = config.fps;
+    params.scene = renderer->Geometry().scene;
+    int32_t handle = 0;
+    ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
+    ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
+    std::vector<uint8_t> frame(renderer->FrameBytes());
+    ORVEX_LaneResult out[6];
+    int reports = 0;
+    for (int call = 0; call < renderer->FrameCount(); ++call) {
+        renderer->Render(call, frame.data());
+        const int heapCalls =
+            HeapCallsDuring([&] { EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), 0); });
+        ASSERT_EQ(heapCalls, 0) << "call " << call;
+        for (int lane = 0; lane < config.lanes; ++lane) {
+            reports += out[lane].speed != 0;
+        }
+    }
+    EXPECT_GT(reports, 5);
+    ORVEX_Destroy(handle);
 }
 
 TEST(ProcessFrameHeapUse, TheCountersSeeTheEngineAllocate) {

@@ -1,0 +1,282 @@
+// The two target state machines on hand-made input: failed fronts, waiting, remainders, leaving
+// and the shift check of the far side.
+#include <gtest/gtest.h>
+
+#include "placed_target.h"
+#include "tracker_fixture.h"
+
+namespace {
+
+void Step(TrackerFixture& f) {
+    f.tracker.StepTargetsNear();
+    f.tracker.StepTargetsFar();
+}
+
+// The target of a direction, or null when the list holds none of it in that state.
+const VehicleTarget* Find(TrackerFixture& f, int32_t direction, int32_t state) {
+    for (const VehicleTarget& t : f.tracker.targets) {
+        if (t.direction == direction && t.state == state) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+class BothMachines : public ::testing::TestWithParam<int32_t> {
+protected:
+    // A target of the parameter's direction whose front is in its entry zone.
+    VehicleTarget& Place(TrackerFixture& f, int32_t state) {
+        return GetParam() == 1 ? PlaceTarget(f, {1, state, 20, 30, 19, 22})
+                               : PlaceTarget(f, {0, state, 40, 50, 6, 9});
+    }
+};
+
+// Nothing moves on the road: the front step fails.
+TEST_P(BothMachines, AFailedFrontRemovesAnEnteringTargetAndCompletesAGrowingOne) {
+    TrackerFixture f;
+    Place(f, kEntering);
+    Step(f);
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+    VehicleTarget& growing = Place(f, kGrowing);
+    Step(f);
+    EXPECT_EQ(growing.state, kComplete);
+}
+
+TEST_P(BothMachines, TheSixthWaitingCallCompletes) {
+    TrackerFixture f;
+    VehicleTarget& t = Place(f, kWaiting);
+    t.waitCount = 4;
+    Step(f);
+    EXPECT_EQ(t.state, kWaiting);
+    EXPECT_EQ(t.waitCount, 5);
+    Step(f);
+    EXPECT_EQ(t.state, kComplete);
+}
+
+// The rest of a split target covers its columns for 23 calls (near) or 17 calls (far) after
+// the call that spawned it.
+TEST_P(BothMachines, ARemainderLivesAFixedNumberOfCalls) {
+    TrackerFixture f(3, {1, 0, 1});
+    VehicleTarget& t = Place(f, kComplete);
+    t.splitLeft = 60;
+    t.splitRight = 70;
+    Step(f);
+    EXPECT_EQ(t.splitLeft, kNoColumn);
+    const VehicleTarget* remainder = Find(f, GetParam(), kRemainder);
+    ASSERT_NE(remainder, nullptr);
+    EXPECT_EQ(remainder->mode, 3);
+    EXPECT_EQ(remainder->segments[0].left, 60);
+    EXPECT_EQ(remainder->segments[0].right, 70);
+    EXPECT_TRUE(f.tracker.CoveredNear(66, 75) || f.tracker.CoveredFar(66, 75));
+    const int32_t lifetime = GetParam() == 1 ? 23 : 17;
+    for (int32_t call = 1; call < lifetime; ++call) {
+        Step(f);
+        ASSERT_NE(Find(f, GetParam(), kRemainder), nullptr) << call;
+    }
+    Step(f);
+    EXPECT_EQ(Find(f, GetParam(), kRemainder), nullptr);
+}
+
+// A node taken from the pool may hold anything: a remainder's fields are all set, so that the
+// covered tests, which read every target's sideways edges, see none on it.
+TEST_P(BothMachines, ARemainderSetsEveryFieldWhateverTheNodeHeld) {
+    TrackerFixture blank(3, {1, 0, 1});
+    TrackerFixture poisoned(3, {1, 0, 1});
+    poisoned.tracker.SetTakenNodeFill(TakenNodeFill::kPoison);
+    for (TrackerFixture* f : {&blank, &poisoned}) {
+        VehicleTarget& t = Place(*f, kComplete);
+        t.splitLeft = 60;
+        t.splitRight = 70;
+        t.shift = 9.5f;
+        Step(*f);
+    }
+    const VehicleTarget* a = Find(blank, GetParam(), kRemainder);
+    const VehicleTarget* b = Find(poisoned, GetParam(), kRemainder);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ExpectSameFields(*a, *b);
+    EXPECT_EQ(b->extLeft, kNoColumn);
+    EXPECT_EQ(b->shift, 9.5f);
+    EXPECT_FALSE(poisoned.tracker.CoveredNear(74, 80) || poisoned.tracker.CoveredFar(74, 80));
+}
+
+TEST_P(BothMachines, ASplitWithAFullPoolSpawnsNothingAndForgetsTheSpan) {
+    TrackerFixture f(3, {1, 0, 1});
+    VehicleTarget& t = Place(f, kComplete);
+    t.splitLeft = 60;
+    t.splitRight = 70;
+    while (f.tracker.targets.Count() < TargetList::kCapacity) {
+        PlaceTarget(f, {1 - GetParam(), kLeaving, 0, 5, 0, 0}).leaveBand = 1;
+    }
+    Step(f);
+    EXPECT_EQ(t.splitLeft, kNoColumn);
+    EXPECT_EQ(Find(f, GetParam(), kRemainder), nullptr);
+}
+
+TEST_P(BothMachines, LeavesTheOtherDirectionsTargetsAlone) {
+    TrackerFixture f;
+    VehicleTarget& other = GetParam() == 1 ? PlaceTarget(f, {0, kEntering, 40, 50, 6, 9})
+                                           : PlaceTarget(f, {1, kEntering, 20, 30, 19, 22});
+    other.segmentCount = 3;
+    GetParam() == 1 ? f.tracker.StepTargetsNear() : f.tracker.StepTargetsFar();
+    EXPECT_EQ(other.state, kEntering);
+    EXPECT_EQ(other.segmentCount, 3);
+    EXPECT_EQ(other.segments[0].top, other.direction == 1 ? 19 : 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, BothMachines, ::testing::Values(1, 0),
+                         [](const auto& info) { return info.param == 1 ? "Near" : "Far"; });
+
+TEST(StepTargetsNear, ATargetOnlyEverVotedAwayIsNeverReported) {
+    TrackerFixture f;
+    VehicleTarget& waiting = PlaceTarget(f, {1, kWaiting, 20, 30, 19, 22});
+    waiting.waitCount = 5;
+    waiting.label2Seen = 1;
+    VehicleTarget& growing = PlaceTarget(f, {1, kGrowing, 40, 50, 19, 22});
+    growing.label2Seen = 1;
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(waiting.state, kFollowing);
+    EXPECT_EQ(growing.state, kFollowing);
+}
+
+// A target completing over lanes of the other direction only, with a moving run over it voted
+// that way, is followed instead; a far one keeps its shift.
+TEST(StateMachines, ACompletingWrongWayTargetWithAnOppositeVoteIsFollowed) {
+    TrackerFixture f;
+    VehicleTarget& near = PlaceTarget(f, {1, kWaiting, 40, 50, 19, 22});
+    near.waitCount = 5;
+    near.label1Seen = 1;
+    VehicleTarget& far = PlaceTarget(f, {0, kWaiting, 10, 20, 6, 9});
+    far.waitCount = 5;
+    far.shift = 7.3f;
+    Step(f);
+    EXPECT_EQ(near.state, kComplete);
+    EXPECT_EQ(far.state, kComplete);
+
+    TrackerFixture g;
+    TrackerFixture::AddRun(g.input.moving, 8, 40, 50, 2);
+    TrackerFixture::AddRun(g.input.moving, 8, 10, 20, 1);
+    VehicleTarget& nearVoted = PlaceTarget(g, {1, kWaiting, 40, 50, 19, 22});
+    nearVoted.waitCount = 5;
+    nearVoted.label1Seen = 1;
+    VehicleTarget& farVoted = PlaceTarget(g, {0, kWaiting, 10, 20, 6, 9});
+    farVoted.waitCount = 5;
+    farVoted.shift = 7.3f;
+    Step(g);
+    EXPECT_EQ(nearVoted.state, kFollowing);
+    EXPECT_EQ(farVoted.state, kFollowing);
+    EXPECT_EQ(farVoted.shift, 7.3f);
+}
+
+// A Following target with weak edges of the other polarity over it, whose rear moves on.
+VehicleTarget& FollowingWithEvidence(TrackerFixture& f, uint8_t recheck) {
+    VehicleTarget& t = PlaceTarget(f, {1, kFollowing, 20, 30, 20, 22});
+    t.recheck = recheck;
+    TrackerFixture::AddRun(f.input.moving, 21, 20, 30);
+    TrackerFixture::AddRun(f.input.negEdgeWeak, 22, 20, 30);
+    return t;
+}
+
+TEST(StepTargetsNear, TheRecheckReturnsAnUnprovenTargetToEnteringOnce) {
+    TrackerFixture f;
+    VehicleTarget& t = FollowingWithEvidence(f, 1);
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(t.state, kEntering);
+    EXPECT_EQ(t.recheck, 0);
+    TrackerFixture g;
+    VehicleTarget& proven = FollowingWithEvidence(g, 0);
+    g.tracker.StepTargetsNear();
+    EXPECT_EQ(proven.state, kFollowing);
+}
+
+// A short target without evidence starts Following with the re-check set; when its creation
+// releases it to Entering, it is reported on completing and must not be sent back to Entering.
+TEST(StartTargetsNear, AShortTargetReleasedAtCreationIsNotRecheckedAfterItsReport) {
+    TrackerFixture f;
+    NearLeadingEdge(f, 10, 25);
+    f.tracker.StartTargetsNear();
+    ASSERT_EQ(f.tracker.targets.Count(), 1);
+    VehicleTarget& t = *f.tracker.targets.First();
+    EXPECT_EQ(t.state, kEntering);
+    EXPECT_EQ(t.recheck, 0);
+
+    // Reported, and followed over weak edges: it stays Following.
+    t.state = kFollowing;
+    t.segments[0].top = 20;
+    TrackerFixture::AddRun(f.input.moving, 21, 10, 25);
+    TrackerFixture::AddRun(f.input.negEdgeWeak, 22, 10, 25);
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(t.state, kFollowing);
+}
+
+// Nothing moves on the road: the leave step would keep a Leaving target at band 19 for ever.
+TEST_P(BothMachines, ALeavingTargetOnAnEmptyRoadGoesWithinFiveCalls) {
+    TrackerFixture f;
+    VehicleTarget& t = Place(f, kLeaving);
+    GetParam() == 1 ? t.segments[0].top = 19 : t.segments[0].bottom = 9;
+    EXPECT_TRUE(f.tracker.CoveredNear(22, 28) || f.tracker.CoveredFar(42, 48));
+    for (int32_t call = 0; call < 5 && f.tracker.targets.Count() > 0; ++call) {
+        Step(f);
+    }
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+    EXPECT_FALSE(f.tracker.CoveredNear(22, 28) || f.tracker.CoveredFar(42, 48));
+}
+
+// Traffic further along the lane keeps the leave step going; the target goes after 24 calls.
+TEST_P(BothMachines, NoTargetStaysLeavingMoreThanTwentyFourCalls) {
+    TrackerFixture f;
+    Place(f, kLeaving);
+    const int32_t band = GetParam() == 1 ? 10 : 18;
+    TrackerFixture::AddRun(f.input.moving, band, 18, 52);
+    for (int32_t call = 1; call < 24; ++call) {
+        Step(f);
+        ASSERT_EQ(f.tracker.targets.Count(), 1) << call;
+    }
+    Step(f);
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
+// A slow target over a static strong edge stands; the advance step lets it go after 3000 calls
+// and it leaves the zone.
+TEST_P(BothMachines, ATargetStandingOverAStaticEdgeEndsAtTheLimit) {
+    TrackerFixture f;
+    VehicleTarget& t = Place(f, kFollowing);
+    t.shift = 2.0f;
+    for (int32_t band = t.segments[0].top; band <= t.segments[0].bottom; ++band) {
+        TrackerFixture::AddRun(f.input.strong, band, 18, 52);
+        TrackerFixture::AddRun(f.input.strongPrev, band, 18, 52);
+    }
+    for (int32_t call = 0; call < 3000; ++call) {
+        Step(f);
+    }
+    ASSERT_EQ(f.tracker.targets.Count(), 1);
+    EXPECT_EQ(t.state, kFollowing);
+    for (int32_t call = 0; call < 6 && f.tracker.targets.Count() > 0; ++call) {
+        Step(f);
+    }
+    EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
+struct ShiftCase {
+    float shift;
+    int32_t coarse;
+    float result;
+};
+
+class ShiftCheck : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ShiftCheck, ReplacesTheWholeRowsOfAShiftAboveTheCoarseOne) {
+    TrackerFixture f;
+    VehicleTarget& t = PlaceTarget(f, {0, kComplete, 40, 50, 6, 12});
+    t.shift = GetParam().shift;
+    t.speed = 0.5 * t.shift;
+    f.tracker.AdoptCoarseShiftFar(t, GetParam().coarse);
+    EXPECT_FLOAT_EQ(t.shift, GetParam().result);
+    EXPECT_DOUBLE_EQ(t.speed, double(t.shift) * 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShiftCheck,
+                         ::testing::Values(ShiftCase{7.3f, 5, 5.3f}, ShiftCase{5.0f, 5, 5.0f},
+                                           ShiftCase{4.5f, 5, 4.5f}, ShiftCase{9.3f, 5, 9.3f},
+                                           ShiftCase{8.9f, 5, 5.9f}));
+
+}  // namespace
