@@ -6,6 +6,7 @@
 #include "wizard/help_tip.h"
 #include "wizard/page1.h"
 #include "wizard/page2.h"
+#include "wizard/page3.h"
 #include "wizard/platform/application_scope.h"
 #include "wizard/platform/wizard_sheet.h"
 #include "wizard/resources.h"
@@ -21,6 +22,7 @@ namespace {
 const SheetPage kWizardPages[] = {
     {&kDialog102, &C_SCN_Page1::DialogProc},
     {&kDialog103, &C_SCN_Page2::DialogProc},
+    {&kDialog105, &C_SCN_Page3::DialogProc},
 };
 
 // One run at a time in the process: the pages keep their state in globals.

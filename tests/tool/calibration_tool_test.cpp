@@ -18,56 +18,18 @@
 #include <filesystem>
 
 #include "gui_test_support.h"
+#include "operator_scripts.h"
 #include "tool/calibration_tool.h"
 #include "wizard/platform/application_scope.h"
 #include "wizard/scenecal64.h"
 
 namespace {
 
-QFileDialog& AsFileDialog(QWidget& modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(&modal);
-    EXPECT_NE(dialog, nullptr);
-    return *dialog;
-}
-
-ModalScripts::Script Choose(const QString& path) {
-    return [path](QWidget& modal) {
-        QFileDialog& dialog = AsFileDialog(modal);
-        // Typed into the name field, as an operator would.
-        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
-void Cancel(QWidget& modal) {
-    static_cast<QDialog&>(modal).reject();
-}
-
-void PressSheetButton(QWidget& sheet, const char* name) {
-    Settle();
-    QTest::mouseClick(sheet.findChild<QPushButton*>(name), Qt::LeftButton);
-}
-
-// A control of the page shown: ids repeat between the wizard's pages, and the pages not shown
-// are hidden.
-template <class Widget = QWidget>
-Widget* Shown(QWidget& sheet, const char* name) {
-    for (Widget* control : sheet.findChildren<Widget*>(name)) {
-        if (control->isVisible()) {
-            return control;
-        }
-    }
-    ADD_FAILURE() << name;
-    return nullptr;
-}
-
 // The camera that a new calibration gets on the camera calibration page.
 const AffixmentCamera kTypedCamera{752, 582, 6.5, 6.25, 8.0, 7.5};
 
 // Types the camera into the camera calibration page, marks a two-lane zone on the work-zone
-// page and passes both.
+// page, passes both and finishes on the result page.
 void MarkZoneAndFinish(QWidget& sheet) {
     const std::pair<const char*, const char*> camera[] = {{"1120", "7.5"}, {"1121", "8"},
                                                           {"1122", "752"}, {"1123", "582"},
@@ -86,6 +48,7 @@ void MarkZoneAndFinish(QWidget& sheet) {
     }
     QTest::keyClick(Shown<QComboBox>(sheet, "1012"), Qt::Key_Down);
     PressSheetButton(sheet, "next");
+    PressSheetButton(sheet, "finish");
 }
 
 class CalibrationToolTest : public GuiTest {
@@ -177,6 +140,7 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
             nextOffered = sheet.findChild<QPushButton*>("next")->isEnabled();
             lanesShown = Shown<QComboBox>(sheet, "1012")->currentText();
             PressSheetButton(sheet, "next");
+            PressSheetButton(sheet, "finish");
         },
         Choose(PathOf("out.XML")),
     });
@@ -188,7 +152,14 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
     AffixmentScene scene{};
     AffixmentCamera result{};
     ASSERT_TRUE(Load(PathOf("out.XML"), scene, result));
-    EXPECT_EQ(std::memcmp(&scene, &start, sizeof scene), 0);
+    // Camera-parameter mode makes the edge ends the reference points, placed by the camera.
+    AffixmentScene expected = start;
+    const AffixmentPoint ends[4] = {start.leftRoadEdge[0], start.leftRoadEdge[1],
+                                    start.rightRoadEdge[0], start.rightRoadEdge[1]};
+    std::memcpy(expected.image, ends, sizeof ends);
+    std::memcpy(expected.earth, scene.earth, sizeof scene.earth);
+    EXPECT_EQ(std::memcmp(&scene, &expected, sizeof scene), 0);
+    EXPECT_GT(scene.earth[1].y, scene.earth[0].y);  // the upper end lies further out
     EXPECT_EQ(std::memcmp(&result, &camera, sizeof camera), 0);
     EXPECT_FALSE(QFile::exists(PathOf("out.XML.xml")));
 }

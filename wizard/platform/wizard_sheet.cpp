@@ -122,11 +122,8 @@ void WizardSheet::Next() {
     if (page->MessageResult() == -1) {
         return;
     }
-    // Until every page of the wizard exists, passing the last one finishes the sheet.
     if (active_ + 1 < static_cast<int>(pages_.size())) {
         Activate(active_ + 1);
-    } else {
-        done(kFinished);
     }
 }
 

@@ -150,6 +150,7 @@ TEST_F(Page2Test, OrdersClickedEndsIntoLeftAndRightEdgesAndWritesThemOnNext) {
                   EXPECT_EQ(view.pixel(150, 145), qRgb(255, 127, 0));  // left edge midway
                   EXPECT_EQ(view.pixel(325, 155), qRgb(255, 127, 0));  // right edge midway
                   page.Press("next");
+                  FinishOnResultPage(page.Sheet());
               }),
               1);
     EXPECT_FALSE(nextAfterTwo);
@@ -300,6 +301,7 @@ TEST_F(Page2Test, AStoredSceneIsShownLowerEndsFirstWithItsDirections) {
                   EXPECT_TRUE(page.Checked(kTowardsRadios[3]));
                   page.SelectLanes(2);
                   page.Press("next");
+                  FinishOnResultPage(page.Sheet());
               }),
               1);
     EXPECT_EQ(scene.leftRoadEdge[0], (AffixmentPoint{100, 250}));

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/render/road_scene_renderer.h"
 
-RenderedRoad RenderRoad(int width, int height) {
+RenderedRoad RenderRoad(int width, int height, int lanes, double panDegrees) {
     road_render::SceneConfig config;
     config.width = width;
     config.height = height;
-    config.lanes = 2;
+    config.lanes = lanes;
+    for (int lane = 0; lane < lanes; ++lane) {
+        config.directions.push_back((lane + 1) % 2);
+    }
+    config.panDegrees = panDegrees;
     config.duration = 1;
     config.meanGap = 0;  // no traffic
     config.seed = 5;
@@ -26,5 +31,6 @@ RenderedRoad RenderRoad(int width, int height) {
     for (int y = 0; y < height; ++y) {
         std::copy_n(frame.data() + static_cast<size_t>(y) * width, width, picture.scanLine(y));
     }
-    return {picture, renderer->Geometry().scene, renderer->Geometry().cameraRecord};
+    return {picture, renderer->Geometry().scene, renderer->Geometry().cameraRecord,
+            renderer->Geometry()};
 }

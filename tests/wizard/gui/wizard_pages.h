@@ -33,6 +33,12 @@ inline void PressSheetButton(QWidget& sheet, const char* name) {
     Settle();
 }
 
+// Finishes the wizard on the marking result page.
+inline void FinishOnResultPage(QWidget& sheet) {
+    EXPECT_EQ(ActiveTemplate(sheet), 105);
+    PressSheetButton(sheet, "finish");
+}
+
 // Passes the camera calibration page with the camera values it shows, which the run's camera
 // record must give (a zero is refused).
 inline void PassCameraPage(QWidget& sheet) {

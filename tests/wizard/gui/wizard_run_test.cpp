@@ -173,6 +173,7 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
     WhenModalShown([](QWidget& sheet) {
         MarkTwoEdges(sheet);
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(SameBytes(&scene, &g_scene, sizeof scene));
@@ -191,6 +192,7 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
         PassCameraPage(sheet);
         nextOffered = Control<QPushButton>(sheet, "next")->isEnabled();
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(nextOffered);
