@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14 dpkg-dev
   libpugixml-dev
-  qt6-base-dev qt6-image-formats-plugins qt6-wayland fonts-dejavu-core
+  qt6-base-dev qt6-image-formats-plugins qt6-wayland fonts-dejavu-core fonts-dejavu-extra
   liblapack-dev libopencv-dev
   ffmpeg
 )

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kDialogFontPoints = 8;
+// A condensed face comes closest to the width of the font the templates were laid out for, so
+// that labels fit beside the fields they name.
+constexpr const char* kDialogFontFamily = "DejaVu Sans Condensed";
 
 // Windows rounds dialog-unit conversions half away from zero.
 int ScaleRounded(int value, int numerator, int denominator) {
@@ -68,6 +71,9 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
             if (control.style & kStyleNoTicks) {
                 slider->setTickPosition(QSlider::NoTicks);
             }
+            // A slider's margin reaches under the label laid out just before it: keep the
+            // slider below its siblings so that the label's text stays readable.
+            slider->lower();
             return slider;
         }
         case ControlKind::ImageView:
@@ -95,6 +101,7 @@ int DialogUnitsToPixelsY(int units) {
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, DialogProc proc, QWidget* parent)
     : QWidget(parent), template_(dialogTemplate), proc_(proc) {
     QFont dialogFont = font();
+    dialogFont.setFamily(kDialogFontFamily);
     dialogFont.setPointSize(kDialogFontPoints);
     setFont(dialogFont);
     setFixedSize(DialogUnitsToPixelsX(template_.width), DialogUnitsToPixelsY(template_.height));
