@@ -320,10 +320,14 @@ bool C_VehicleTracker::OppositeLabelFar(const VehicleTarget& t) const {
     return false;
 }
 
+bool C_VehicleTracker::LiesOnEarlyTarget(const VehicleTarget& early, int32_t x0, int32_t x1) {
+    const int32_t o = Overlap(x0, x1, early.segments[0].left, early.segments[0].right);
+    return o >= 2 || o == x1 - x0 + 1;
+}
+
 bool C_VehicleTracker::EarlyCovers(int32_t x0, int32_t x1) const {
     for (const VehicleTarget& t : earlyTargets) {
-        const int32_t o = Overlap(x0, x1, t.segments[0].left, t.segments[0].right);
-        if (o >= 2 || o == x1 - x0 + 1) {
+        if (LiesOnEarlyTarget(t, x0, x1)) {
             return true;
         }
     }

@@ -83,6 +83,9 @@ private:
     bool ChainStep(Span& span, int32_t band) const;
     bool SpanReachesLane(Span span, uint32_t direction) const;
     bool ChainReachesLane(const VehicleTarget& t, uint32_t direction) const;
+    // Whether [x0, x1] lies on an early target: shares two columns with it, or is a one-column
+    // run inside it.
+    static bool LiesOnEarlyTarget(const VehicleTarget& early, int32_t x0, int32_t x1);
 
 public:
     // ---- Initial target box (initial_target_box.cpp) ----
