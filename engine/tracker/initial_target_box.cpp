@@ -3,6 +3,7 @@
 // the other polarity over it counted as evidence that it is a vehicle.
 #include <algorithm>
 
+#include "engine/tracker/side_cuts.h"
 #include "engine/tracker/vehicle_tracker.h"
 
 namespace {
@@ -23,15 +24,6 @@ int32_t Extrapolate(int32_t n, int32_t d, int32_t total) {
 bool CoversHalf(const BandRun& run, int32_t mx, int32_t mn) {
     const int32_t o = Overlap(run, mx, mn);
     return o > HalfDiv(run.start, run.end) || o > HalfDiv(mx, mn);
-}
-
-bool AnyRunOver(const BandRunList& list, int32_t band, int32_t x0, int32_t x1) {
-    for (const BandRun& run : RunsOf(list, band)) {
-        if (Overlap(run, x0, x1) > 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -136,7 +128,7 @@ void C_VehicleTracker::InitTargetNear(VehicleTarget& t, const BandRunList& movin
                 vr = std::max(vr, end + Extrapolate(run.end - end, step, diff));
             }
         }
-        if (AnyRunOver(input->negEdgeWeak, band, mx, mn)) {
+        if (AnyRunOver(RunsOf(input->negEdgeWeak, band), Span{mx, mn})) {
             ++evidence;
         }
     }
@@ -285,7 +277,7 @@ void C_VehicleTracker::InitTargetFar(VehicleTarget& t, const BandRunList& moving
                 vl = std::min(vl, e - Extrapolate(e - run.start, step, diff));
             }
         }
-        if (AnyRunOver(input->posEdgeWeak, band, mx, mn)) {
+        if (AnyRunOver(RunsOf(input->posEdgeWeak, band), Span{mx, mn})) {
             ++evidence;
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/tracker/side_cuts.h"
 #include "engine/tracker/vehicle_tracker.h"
 
 namespace {
@@ -281,10 +282,8 @@ bool C_VehicleTracker::LightPairOverNear(const VehicleTarget& t) const {
 bool C_VehicleTracker::WeakEvidenceOver(const VehicleTarget& t) const {
     const TargetSegment& s = t.segments[0];
     for (int32_t b = std::min(s.bottom, bandCount - 1); b >= std::max(s.top, 0); --b) {
-        for (const BandRun& run : RunsOf(input->negEdgeWeak, b)) {
-            if (Overlap(run, s.left, s.right) > 0) {
-                return true;
-            }
+        if (AnyRunOver(RunsOf(input->negEdgeWeak, b), Span{s.left, s.right})) {
+            return true;
         }
     }
     return false;
