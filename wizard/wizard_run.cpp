@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "wizard/help_tip.h"
+#include "wizard/page1.h"
 #include "wizard/page2.h"
+#include "wizard/page3.h"
 #include "wizard/platform/application_scope.h"
 #include "wizard/platform/wizard_sheet.h"
 #include "wizard/resources.h"
@@ -18,7 +20,9 @@ namespace {
 
 // The sheet holds the pages in their order.
 const SheetPage kWizardPages[] = {
+    {&kDialog102, &C_SCN_Page1::DialogProc},
     {&kDialog103, &C_SCN_Page2::DialogProc},
+    {&kDialog105, &C_SCN_Page3::DialogProc},
 };
 
 // One run at a time in the process: the pages keep their state in globals.

@@ -18,47 +18,37 @@
 #include <filesystem>
 
 #include "gui_test_support.h"
+#include "operator_scripts.h"
 #include "tool/calibration_tool.h"
 #include "wizard/platform/application_scope.h"
 #include "wizard/scenecal64.h"
 
 namespace {
 
-QFileDialog& AsFileDialog(QWidget& modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(&modal);
-    EXPECT_NE(dialog, nullptr);
-    return *dialog;
-}
+// The camera that a new calibration gets on the camera calibration page.
+const AffixmentCamera kTypedCamera{752, 582, 6.5, 6.25, 8.0, 7.5};
 
-ModalScripts::Script Choose(const QString& path) {
-    return [path](QWidget& modal) {
-        QFileDialog& dialog = AsFileDialog(modal);
-        // Typed into the name field, as an operator would.
-        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
-void Cancel(QWidget& modal) {
-    static_cast<QDialog&>(modal).reject();
-}
-
-void PressSheetButton(QWidget& sheet, const char* name) {
-    Settle();
-    QTest::mouseClick(sheet.findChild<QPushButton*>(name), Qt::LeftButton);
-}
-
-// Marks a two-lane zone on the work-zone page and passes it.
+// Types the camera into the camera calibration page, marks a two-lane zone on the work-zone
+// page, passes both and finishes on the result page.
 void MarkZoneAndFinish(QWidget& sheet) {
-    QWidget* view = sheet.findChild<QWidget*>("1018");
+    const std::pair<const char*, const char*> camera[] = {{"1120", "7.5"}, {"1121", "8"},
+                                                          {"1122", "752"}, {"1123", "582"},
+                                                          {"1125", "6.5"}, {"1126", "6.25"}};
+    for (const auto& [name, text] : camera) {
+        auto* edit = Shown<QLineEdit>(sheet, name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    PressSheetButton(sheet, "next");
+    Settle();
+    QWidget* view = Shown(sheet, "1018");
     for (const QPoint point :
          {QPoint(100, 250), QPoint(150, 40), QPoint(350, 260), QPoint(250, 40)}) {
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
     }
-    QTest::keyClick(sheet.findChild<QComboBox*>("1012"), Qt::Key_Down);
+    QTest::keyClick(Shown<QComboBox>(sheet, "1012"), Qt::Key_Down);
     PressSheetButton(sheet, "next");
+    PressSheetButton(sheet, "finish");
 }
 
 class CalibrationToolTest : public GuiTest {
@@ -120,8 +110,7 @@ TEST_F(CalibrationToolTest, ANewCalibrationIsSavedUnderTheChosenNameWithXmlAppen
     EXPECT_EQ(scene.lanes, 2u);
     EXPECT_EQ(scene.leftRoadEdge[0].x, 100);
     EXPECT_EQ(scene.rightRoadEdge[1].x, 250);
-    const AffixmentCamera zeros{};
-    EXPECT_EQ(std::memcmp(&camera, &zeros, sizeof camera), 0);
+    EXPECT_EQ(std::memcmp(&camera, &kTypedCamera, sizeof camera), 0);
 }
 
 TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsReplaced) {
@@ -146,10 +135,12 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
         Choose(Picture()),
         Choose(startPath),
         [&](QWidget& sheet) {
+            PressSheetButton(sheet, "next");  // the file's camera passes the camera page
             Settle();
             nextOffered = sheet.findChild<QPushButton*>("next")->isEnabled();
-            lanesShown = sheet.findChild<QComboBox*>("1012")->currentText();
+            lanesShown = Shown<QComboBox>(sheet, "1012")->currentText();
             PressSheetButton(sheet, "next");
+            PressSheetButton(sheet, "finish");
         },
         Choose(PathOf("out.XML")),
     });
@@ -161,7 +152,14 @@ TEST_F(CalibrationToolTest, AStartingFileSeedsTheWizardAndAnExistingResultIsRepl
     AffixmentScene scene{};
     AffixmentCamera result{};
     ASSERT_TRUE(Load(PathOf("out.XML"), scene, result));
-    EXPECT_EQ(std::memcmp(&scene, &start, sizeof scene), 0);
+    // Camera-parameter mode makes the edge ends the reference points, placed by the camera.
+    AffixmentScene expected = start;
+    const AffixmentPoint ends[4] = {start.leftRoadEdge[0], start.leftRoadEdge[1],
+                                    start.rightRoadEdge[0], start.rightRoadEdge[1]};
+    std::memcpy(expected.image, ends, sizeof ends);
+    std::memcpy(expected.earth, scene.earth, sizeof scene.earth);
+    EXPECT_EQ(std::memcmp(&scene, &expected, sizeof scene), 0);
+    EXPECT_GT(scene.earth[1].y, scene.earth[0].y);  // the upper end lies further out
     EXPECT_EQ(std::memcmp(&result, &camera, sizeof camera), 0);
     EXPECT_FALSE(QFile::exists(PathOf("out.XML.xml")));
 }

@@ -41,7 +41,31 @@ void ImageView::Deliver(const ViewMessage& message) {
     }
 }
 
+void ImageView::DeliverMouse(const ViewMessage& message) {
+    cursorShape_ = ViewCursor::Arrow;
+    deliveringMouse_ = true;
+    Deliver(message);
+    deliveringMouse_ = false;
+    ApplyCursor();
+}
+
+void ImageView::SetCursorShape(ViewCursor shape) {
+    cursorShape_ = shape;
+    if (!deliveringMouse_) {
+        ApplyCursor();
+    }
+}
+
+void ImageView::ApplyCursor() {
+    const Qt::CursorShape shape =
+        cursorShape_ == ViewCursor::SizeWE ? Qt::SizeHorCursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape) {
+        setCursor(shape);
+    }
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
+    surface_.fill(palette().color(QPalette::Window));
     painting_ = true;
     Deliver(ViewMessage{ViewMessage::Paint});
     painting_ = false;
@@ -50,13 +74,8 @@ void ImageView::paintEvent(QPaintEvent*) {
 }
 
 void ImageView::resizeEvent(QResizeEvent*) {
-    QImage resized(size(), QImage::Format_RGB32);
-    resized.fill(palette().color(QPalette::Window));
-    if (!surface_.isNull()) {
-        QPainter painter(&resized);
-        painter.drawImage(0, 0, surface_);
-    }
-    surface_ = resized;
+    surface_ = QImage(size(), QImage::Format_RGB32);
+    surface_.fill(palette().color(QPalette::Window));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
@@ -66,7 +85,8 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
     if (!rect().contains(position)) {
         return;
     }
-    Deliver(ViewMessage{ViewMessage::MouseMove, position.x(), position.y(), KeyFlagsOf(event)});
+    DeliverMouse(
+        ViewMessage{ViewMessage::MouseMove, position.x(), position.y(), KeyFlagsOf(event)});
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
@@ -74,16 +94,19 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint position = PixelOf(event);
-    Deliver(
+    DeliverMouse(
         ViewMessage{ViewMessage::LeftButtonDown, position.x(), position.y(), KeyFlagsOf(event)});
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint position = PixelOf(event);
-    if (event->button() != Qt::LeftButton || !rect().contains(position)) {
+    // A press on the view grabs the mouse until the release, so a release outside the view
+    // still comes here and ends what the press began.
+    if (event->button() != Qt::LeftButton) {
         return;
     }
-    Deliver(ViewMessage{ViewMessage::LeftButtonUp, position.x(), position.y(), KeyFlagsOf(event)});
+    const QPoint position = PixelOf(event);
+    DeliverMouse(
+        ViewMessage{ViewMessage::LeftButtonUp, position.x(), position.y(), KeyFlagsOf(event)});
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent*) {

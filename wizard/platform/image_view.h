@@ -1,5 +1,6 @@
 // The image view of a page: a frame whose paint, mouse and leave events go to the page's view
-// procedure, with client positions and the key flags of the click.
+// procedure, with client positions and the key flags of the click. Every paint starts from a
+// view cleared to the page background, as an erased window does.
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,9 @@
 enum KeyFlags : uint32_t {
     MK_SHIFT = 0x0004,
 };
+
+// The mouse cursor over the view.
+enum class ViewCursor { Arrow, SizeWE };
 
 struct ViewMessage {
     enum Kind { Paint, MouseMove, LeftButtonDown, LeftButtonUp, MouseLeave } kind;
@@ -35,6 +39,11 @@ public:
     DrawingContext GetDC();
     // Paints the view again through the page's procedure.
     void Redraw() { update(); }
+    // Paints the view again before returning, as invalidating and updating a window does.
+    void RedrawNow() { repaint(); }
+    // The cursor for the mouse message being handled. Each mouse message starts from the arrow,
+    // so a shape lasts only while the page keeps choosing it.
+    void SetCursorShape(ViewCursor shape);
     // Asks for one MouseLeave message when the cursor next leaves the view.
     void TrackMouseLeave() { trackingLeave_ = true; }
 
@@ -49,9 +58,13 @@ protected:
 
 private:
     void Deliver(const ViewMessage& message);
+    void DeliverMouse(const ViewMessage& message);
+    void ApplyCursor();
 
     ViewProc proc_;
     QImage surface_;
     bool painting_ = false;
     bool trackingLeave_ = false;
+    bool deliveringMouse_ = false;
+    ViewCursor cursorShape_ = ViewCursor::Arrow;
 };

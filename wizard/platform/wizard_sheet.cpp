@@ -2,8 +2,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 WizardSheet::WizardSheet(QWidget* owner, std::span<const SheetPage> pages)
     : QDialog(owner), pages_(pages.begin(), pages.end()), windows_(pages.size(), nullptr) {
@@ -71,6 +73,28 @@ DialogWindow* WizardSheet::ActivePage() const {
     return active_ >= 0 ? windows_[static_cast<size_t>(active_)] : nullptr;
 }
 
+void WizardSheet::CentreOnScreen() {
+    if (!isVisible()) {
+        centreWhenShown_ = true;
+        return;
+    }
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QSize area = screen->geometry().size();
+    const QSize frame = frameGeometry().size();
+    move((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+}
+
+void WizardSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed after the dialog's own placement over its owner.
+    if (std::exchange(centreWhenShown_, false)) {
+        CentreOnScreen();
+    }
+}
+
 void WizardSheet::Activate(int index) {
     const auto slot = static_cast<size_t>(index);
     if (windows_[slot] == nullptr) {
@@ -98,11 +122,8 @@ void WizardSheet::Next() {
     if (page->MessageResult() == -1) {
         return;
     }
-    // Until every page of the wizard exists, passing the last one finishes the sheet.
     if (active_ + 1 < static_cast<int>(pages_.size())) {
         Activate(active_ + 1);
-    } else {
-        done(kFinished);
     }
 }
 

@@ -39,6 +39,13 @@ public:
 
     DialogWindow* ActivePage() const;
 
+    // Centres the sheet's frame on its screen: at once when the sheet is shown, else when it
+    // first shows and its frame has its final size.
+    void CentreOnScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Next();
     void Back();
@@ -50,6 +57,7 @@ private:
     std::vector<SheetPage> pages_;
     std::vector<DialogWindow*> windows_;  // made when a page is first shown
     int active_ = -1;
+    bool centreWhenShown_ = false;
     QWidget* pageArea_;
     QPushButton* back_;
     QPushButton* next_;

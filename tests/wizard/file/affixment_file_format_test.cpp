@@ -8,6 +8,7 @@
 
 #include "sample_records.h"
 #include "temp_folder.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "wizard/affixment_file.h"
 
 namespace {
@@ -89,19 +90,9 @@ TEST(AffixmentFileFormat, WriteThenReadGivesTheSameRecords) {
 // A GUI toolkit sets the user's locale; one with a decimal comma must change neither the
 // file's numbers nor their reading, and the host's locale must stay as the host set it.
 TEST(AffixmentFileFormat, DecimalCommaLocaleChangesNothing) {
-    TempFolder folder;
-    const char* name = "ru_RU.UTF-8";
-    if (setlocale(LC_ALL, name) == nullptr) {
-        // The locale's source ships with the "locales" package; compile it privately.
-        const std::string command =
-            "localedef -c -i ru_RU -f UTF-8 " + folder.File("ru_RU.UTF-8") + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) >= 0) {
-            setenv("LOCPATH", folder.path().c_str(), 1);
-        }
-        if (setlocale(LC_ALL, name) == nullptr) {
-            unsetenv("LOCPATH");
-            GTEST_SKIP() << "no locale with a decimal comma available";
-        }
+    const DecimalCommaLocale locale;
+    if (!locale.Active()) {
+        GTEST_SKIP() << "no locale with a decimal comma available";
     }
     ASSERT_STREQ(localeconv()->decimal_point, ",");
 
@@ -115,9 +106,6 @@ TEST(AffixmentFileFormat, DecimalCommaLocaleChangesNothing) {
     EXPECT_TRUE(ParseAffixmentText(text.data(), text.size(), scene, read));
     EXPECT_EQ(read.cameraHeight, 6.5);
     EXPECT_STREQ(localeconv()->decimal_point, ",");
-
-    setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -55,4 +55,81 @@ TEST(NumberText, LongSaturatesAtThe32BitLimits) {
     EXPECT_EQ(ParseLong32(""), 0);
 }
 
+TEST(NumberText, DoubleEndsWhereTheNumberEnds) {
+    const struct {
+        const char* text;
+        double value;
+        size_t length;  // characters the number takes
+    } cases[] = {
+        {" 1.5", 1.5, 4}, {"2,5", 2, 1},          {"1.5 ", 1.5, 3},     {"abc", 0, 0},
+        {"", 0, 0},       {"-8", -8, 2},          {".", 0, 0},          {"1e", 1, 1},
+        {"0x10", 16, 4},  {"1e999", HUGE_VAL, 5}, {"inf", HUGE_VAL, 3},
+    };
+    for (const auto& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(ParseDouble(c.text, &end), c.value) << c.text;
+        EXPECT_EQ(static_cast<size_t>(end - c.text), c.length) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(ParseDouble("nan")));
+}
+
+TEST(NumberText, DecimalTruncatesOnTheDigitsAsWritten) {
+    const std::pair<const char*, int64_t> cases[] = {
+        {"0.29", 29},
+        {"12.345", 1234},
+        {"-0.019", -1},
+        {" 1.5", 150},
+        {"+3", 300},
+        {"1.", 100},
+        {".5", 50},
+        {"2.5e1", 2500},
+        {"1E-2", 1},
+        {"-0", 0},
+        {"0.005", 0},
+        {"00012.3", 1230},
+        {"327.679", 32767},
+        {"-327.689", -32768},
+        {"0.28999999999999999999", 28},
+        {"1e-999999999999", 0},
+        {"99999999999999.9", 9999999999999990},
+    };
+    for (const auto& [text, expected] : cases) {
+        int64_t value = -12345;
+        EXPECT_TRUE(TruncateDecimal(text, 2, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    for (const char* refused : {"", " ", ".", "1,5", "1.5 ", "abc", "1e", "1e+", "0x10", "inf",
+                                "nan", "--1", "1e999999999999999999", "1000000000000000"}) {
+        int64_t value = 0;
+        EXPECT_FALSE(TruncateDecimal(refused, 2, value)) << refused;
+    }
+}
+
+TEST(NumberText, FiveSignificantDigitsKeepThePoint) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0."},
+        {8, "8."},
+        {6.5, "6.5"},
+        {-8, "-8."},
+        {0.1, "0.1"},
+        {0.12345, "0.12345"},
+        {0.099999, "9.9999e-02"},
+        {0.0999999, "0.1"},
+        {12345.6, "12346."},
+        {99999.4, "99999."},
+        {99999.5, "1.e+05"},
+        {123456, "1.2346e+05"},
+        {1e-300, "1.e-300"},
+        {4.65, "4.65"},
+        {1234567.125, "1.2346e+06"},
+        {HUGE_VAL, "inf"},
+        {-HUGE_VAL, "-inf"},
+    };
+    for (const auto& [value, expected] : cases) {
+        std::string text;
+        AppendSignificant5(text, value);
+        EXPECT_EQ(text, expected) << value;
+    }
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 #include "gui_test_support.h"
 
+#include <dlfcn.h>
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 
 #include "wizard/scenecal64.h"
 
@@ -78,6 +81,11 @@ char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 void GuiTest::SetUp() {
+    // Qt's image plugins are unloaded at exit, libjpeg with them, before the sanitizer build's
+    // leak check runs; the check then reads libjpeg's freed thread-local storage and can crash.
+    // Kept loaded, that storage stays valid.
+    static void* const jpeg = dlopen("libjpeg.so.62", RTLD_LAZY | RTLD_NODELETE);
+    static_cast<void>(jpeg);
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
 }
 
@@ -98,7 +106,8 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
 }
 
 void WhenModalShown(std::function<void(QWidget& modal)> script) {
-    auto* poll = new QTimer;
+    // Owned by the application as well: a deletion still pending when a test ends goes with it.
+    auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, script] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -108,7 +117,13 @@ void WhenModalShown(std::function<void(QWidget& modal)> script) {
         poll->stop();
         poll->deleteLater();
         Settle();
+        const QPointer<QWidget> shown = modal;
         script(*modal);
+        // A script cut short by a failed assertion must not leave the test waiting for ever.
+        if (shown != nullptr && shown->isVisible()) {
+            ADD_FAILURE() << "the script left its window open";
+            shown->close();
+        }
     });
     poll->start();
 }

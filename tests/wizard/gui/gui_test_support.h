@@ -44,7 +44,7 @@ private:
 };
 
 // Runs the script once the next modal window is shown; the script finds it as the active
-// modal widget.
+// modal widget and must end it. A window the script leaves open fails the test and is closed.
 void WhenModalShown(std::function<void(QWidget& modal)> script);
 
 // Runs the scripts one after another, each on the next modal window that shows; a modal

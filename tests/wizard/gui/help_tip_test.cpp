@@ -10,6 +10,7 @@
 #include "gui_test_support.h"
 #include "wizard/help_tip.h"
 #include "wizard/resources.h"
+#include "wizard_pages.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class HelpTipTest : public GuiTest {};
 
 TEST_F(HelpTipTest, OpensAtTheCursorAndClosesOnlyWhenTheMouseLeavesItsGrownRectangle) {
     WhenModalShown([](QWidget& sheet) {
+        PassCameraPage(sheet);
         QCursor::setPos(300, 200);
         PressHelp(sheet);
         TipWindow* tip = g_helpTip.tipWindow;
@@ -59,7 +61,7 @@ TEST_F(HelpTipTest, OpensAtTheCursorAndClosesOnlyWhenTheMouseLeavesItsGrownRecta
         QTest::mouseClick(Control<QPushButton>(sheet, "cancel"), Qt::LeftButton);
     });
     AffixmentScene scene{};
-    AffixmentCamera camera{};
+    AffixmentCamera camera{752, 582, 6.5, 6.25, 8.0, 7.5};
     EXPECT_EQ(ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera), 0);
     EXPECT_EQ(g_helpTip.tipWindow, nullptr);
 }

@@ -16,6 +16,7 @@
 #include "wizard/platform/image_view.h"
 #include "wizard/resources.h"
 #include "wizard/wizard_run.h"
+#include "wizard_pages.h"
 
 static bool operator==(const EdgePoint& a, const EdgePoint& b) {
     return a.x == b.x && a.y == b.y;
@@ -32,7 +33,7 @@ constexpr int kTowardsRadios[6] = {1025, 1026, 1027, 1028, 1029, 1030};
 // The page as the operator sees it.
 class Page {
 public:
-    explicit Page(QWidget& sheet) : sheet_(sheet), view_(Control(sheet, 1018)) {}
+    explicit Page(QWidget& sheet) : sheet_(sheet), view_(PageControl(sheet, 1018)) {}
 
     void Click(int x, int y, bool shift = false) {
         QTest::mouseClick(view_, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
@@ -50,7 +51,7 @@ public:
         Settle();
     }
     void SelectLanes(int lanes) {
-        auto* combo = Control<QComboBox>(sheet_, 1012);
+        auto* combo = PageControl<QComboBox>(sheet_, 1012);
         while (combo->currentIndex() < lanes - 1) {
             QTest::keyClick(combo, Qt::Key_Down);
         }
@@ -60,12 +61,12 @@ public:
         Settle();
     }
     void ClickRadio(int id) {
-        QTest::mouseClick(Control(sheet_, id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
+        QTest::mouseClick(PageControl(sheet_, id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
         Settle();
     }
-    bool Checked(int id) { return Control<QRadioButton>(sheet_, id)->isChecked(); }
-    bool Enabled(int id) { return Control(sheet_, id)->isEnabled(); }
-    QString Text(int id) { return Control<QLabel>(sheet_, id)->text(); }
+    bool Checked(int id) { return PageControl<QRadioButton>(sheet_, id)->isChecked(); }
+    bool Enabled(int id) { return PageControl(sheet_, id)->isEnabled(); }
+    QString Text(int id) { return PageControl<QLabel>(sheet_, id)->text(); }
     bool NextEnabled() {
         Settle();
         return Control<QPushButton>(sheet_, "next")->isEnabled();
@@ -84,9 +85,11 @@ private:
 
 class Page2Test : public GuiTest {
 protected:
-    // Runs the wizard on a 640 x 480 picture with the script on the page; answers SCN_Show.
+    // Runs the wizard on a 640 x 480 picture with the script on the page, reached with the
+    // camera values of the record; answers SCN_Show.
     int Run(const std::function<void(Page&)>& script) {
         WhenModalShown([&script](QWidget& sheet) {
+            PassCameraPage(sheet);
             Page page(sheet);
             script(page);
         });
@@ -104,7 +107,7 @@ protected:
     const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
 
     AffixmentScene scene{};
-    AffixmentCamera camera{};
+    AffixmentCamera camera{752, 582, 6.5, 6.25, 8.0, 7.5};
 
 private:
     std::unique_ptr<MessageBoxAnswerer> answerer_;
@@ -125,7 +128,7 @@ TEST_F(Page2Test, OrdersClickedEndsIntoLeftAndRightEdgesAndWritesThemOnNext) {
                   EXPECT_EQ(g_page2.edgePoints[2], (EdgePoint{350, 260}));
                   EXPECT_EQ(g_page2.edgePoints[3], (EdgePoint{300, 50}));
                   EXPECT_TRUE(page.NextEnabled());
-                  EXPECT_FALSE(Control(page.Sheet(), 1168)->isVisible());
+                  EXPECT_FALSE(PageControl(page.Sheet(), 1168)->isVisible());
 
                   page.SelectLanes(3);
                   EXPECT_TRUE(page.Enabled(kTowardsRadios[2]));
@@ -147,6 +150,7 @@ TEST_F(Page2Test, OrdersClickedEndsIntoLeftAndRightEdgesAndWritesThemOnNext) {
                   EXPECT_EQ(view.pixel(150, 145), qRgb(255, 127, 0));  // left edge midway
                   EXPECT_EQ(view.pixel(325, 155), qRgb(255, 127, 0));  // right edge midway
                   page.Press("next");
+                  FinishOnResultPage(page.Sheet());
               }),
               1);
     EXPECT_FALSE(nextAfterTwo);
@@ -179,7 +183,7 @@ TEST_F(Page2Test, ShiftClickRemovesAWholeEdgeOnlyWhenNoEdgeIsHalfDrawn) {
                   EXPECT_EQ(g_page2.edgePoints[0], (EdgePoint{350, 260}));
                   EXPECT_EQ(g_page2.edgePoints[1], (EdgePoint{250, 40}));
                   EXPECT_FALSE(page.NextEnabled());
-                  EXPECT_TRUE(Control(page.Sheet(), 1168)->isVisible());
+                  EXPECT_TRUE(PageControl(page.Sheet(), 1168)->isVisible());
 
                   page.Click(100, 250);
                   page.Click(150, 40);  // the new edge lies left of the kept one
@@ -213,7 +217,7 @@ TEST_F(Page2Test, TheSecondPressOfADoubleClickMarksNothing) {
 // the cursor is the one whose square holds the position.
 TEST_F(Page2Test, APositionBetweenPixelsCountsAsThePixelUnderTheCursor) {
     EXPECT_EQ(Run([&](Page& page) {
-                  QWidget* view = Control(page.Sheet(), 1018);
+                  QWidget* view = PageControl(page.Sheet(), 1018);
                   const QPointF at(100.7, 250.6);
                   for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress}) {
                       const Qt::MouseButton button =
@@ -259,7 +263,7 @@ TEST_F(Page2Test, AScenesLaneCountAboveSixStartsUnmarked) {
     EXPECT_EQ(Run([&](Page& page) {
                   EXPECT_EQ(g_scene.lanes, 0u);
                   EXPECT_EQ(g_page2.pointCount, 0);
-                  EXPECT_EQ(Control<QComboBox>(page.Sheet(), 1012)->currentText(), "1");
+                  EXPECT_EQ(PageControl<QComboBox>(page.Sheet(), 1012)->currentText(), "1");
                   EXPECT_FALSE(page.NextEnabled());
                   page.Press("cancel");
               }),
@@ -278,7 +282,7 @@ TEST_F(Page2Test, AStoredSceneIsShownLowerEndsFirstWithItsDirections) {
     EXPECT_EQ(Run([&](Page& page) {
                   EXPECT_EQ(g_scene.leftRoadEdge[0], (AffixmentPoint{100, 250}));
                   EXPECT_TRUE(page.NextEnabled());
-                  EXPECT_EQ(Control<QComboBox>(page.Sheet(), 1012)->currentText(), "4");
+                  EXPECT_EQ(PageControl<QComboBox>(page.Sheet(), 1012)->currentText(), "4");
                   for (int lane = 0; lane < 4; ++lane) {
                       EXPECT_EQ(page.Checked(kTowardsRadios[lane]), stored[lane] == 1);
                       EXPECT_EQ(page.Checked(kAwayRadios[lane]), stored[lane] == 0);
@@ -297,6 +301,7 @@ TEST_F(Page2Test, AStoredSceneIsShownLowerEndsFirstWithItsDirections) {
                   EXPECT_TRUE(page.Checked(kTowardsRadios[3]));
                   page.SelectLanes(2);
                   page.Press("next");
+                  FinishOnResultPage(page.Sheet());
               }),
               1);
     EXPECT_EQ(scene.leftRoadEdge[0], (AffixmentPoint{100, 250}));
@@ -315,7 +320,7 @@ TEST_F(Page2Test, RubberBandAndReadoutFollowTheCursor) {
                   const QImage view = page.Grab();
                   EXPECT_EQ(view.pixel(200, 150), qRgb(255, 127, 0));
                   SaveScreenshot(page.Sheet(), "page2_rubber_band");
-                  QTest::mouseMove(Control(page.Sheet(), 1012));  // leave the view
+                  QTest::mouseMove(PageControl(page.Sheet(), 1012));  // leave the view
                   Settle();
                   EXPECT_EQ(page.Text(1128), QString());
                   page.Press("cancel");

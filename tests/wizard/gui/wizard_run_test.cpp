@@ -19,6 +19,7 @@
 #include "wizard/resources.h"
 #include "wizard/scenecal64.h"
 #include "wizard/wizard_run.h"
+#include "wizard_pages.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ void ClickButton(QWidget& sheet, const char* name) {
     QTest::mouseClick(Control<QPushButton>(sheet, name), Qt::LeftButton);
 }
 
+// Passes the camera page and marks the work zone.
 void MarkTwoEdges(QWidget& sheet) {
-    QWidget* view = Control(sheet, 1018);
+    PassCameraPage(sheet);
+    QWidget* view = PageControl(sheet, 1018);
     for (const QPoint point :
          {QPoint(100, 250), QPoint(150, 40), QPoint(350, 260), QPoint(250, 40)}) {
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, point);
@@ -67,9 +70,9 @@ TEST_F(WizardRunTest, ShowsThePictureOfEveryFormat) {
         const AffixmentCamera cameraBefore = camera;
         QImage shown;
         WhenModalShown([&](QWidget& sheet) {
-            shown = Control(sheet, 1018)->grab().toImage();
+            shown = PageControl(sheet, 1024)->grab().toImage();
             if (std::strcmp(format, "png") == 0) {
-                SaveScreenshot(sheet, "page2_empty");
+                SaveScreenshot(sheet, "page1_test_picture");
             }
             ClickButton(sheet, "cancel");
         });
@@ -170,6 +173,7 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
     WhenModalShown([](QWidget& sheet) {
         MarkTwoEdges(sheet);
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(SameBytes(&scene, &g_scene, sizeof scene));
@@ -181,13 +185,14 @@ TEST_F(WizardRunTest, FinishCopiesTheWorkingRecordsBackTwiceInARow) {
     EXPECT_TRUE(SameBytes(&camera, &cameraBefore, sizeof camera));
     EXPECT_TRUE(g_imageBitmap.IsNull());
 
-    // The second run starts from the marked scene, so Next is offered at once.
+    // The second run starts from the marked scene, so the work-zone page offers Next at once.
     const AffixmentScene first = scene;
     bool nextOffered = false;
     WhenModalShown([&](QWidget& sheet) {
-        Settle();
+        PassCameraPage(sheet);
         nextOffered = Control<QPushButton>(sheet, "next")->isEnabled();
         ClickButton(sheet, "next");
+        FinishOnResultPage(sheet);
     });
     ASSERT_EQ(ShowWizard(bytes, scene, camera), 1);
     EXPECT_TRUE(nextOffered);

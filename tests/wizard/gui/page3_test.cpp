@@ -1,0 +1,415 @@
+// The marking result page: lane widths from the stored shares and by dragging, the roll slider
+// and its estimate, and what Finish writes or refuses.
+#include <gtest/gtest.h>
+
+#include <QSlider>
+#include <QtTest/QTest>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gui_test_support.h"
+#include "rendered_road.h"
+#include "result_page_driver.h"
+#include "wizard/camera_model.h"
+#include "wizard/help_tip.h"
+#include "wizard/page3.h"
+#include "wizard/plane_geometry.h"
+#include "wizard/platform/wizard_sheet.h"
+#include "wizard/resources.h"
+#include "wizard/wizard_run.h"
+#include "wizard_pages.h"
+
+namespace {
+
+const RenderedRoad& ThreeLaneRoad() {
+    static const RenderedRoad road = RenderRoad(400, 300, 3);
+    return road;
+}
+
+std::vector<uint32_t> Shares(int lanes) {
+    return std::vector<uint32_t>(g_scene.laneWidth, g_scene.laneWidth + lanes);
+}
+
+std::vector<double> Widths(int lanes) {
+    return std::vector<double>(g_page3.laneWidths, g_page3.laneWidths + lanes);
+}
+
+// The edge ends that camera-parameter mode takes as its reference points.
+void EdgeEnds(const AffixmentScene& scene, AffixmentPoint ends[4]) {
+    ends[0] = scene.leftRoadEdge[0];
+    ends[1] = scene.leftRoadEdge[1];
+    ends[2] = scene.rightRoadEdge[0];
+    ends[3] = scene.rightRoadEdge[1];
+}
+
+// Ground centimetres that the camera model gives the picture point at the roll, converted as
+// the page converts them.
+AffixmentPoint ModelGround(const AffixmentScene& scene, const AffixmentCamera& camera,
+                           const QImage& picture, AffixmentPoint at, double roll) {
+    const int32_t edges[2][4] = {{scene.leftRoadEdge[0].x, scene.leftRoadEdge[0].y,
+                                  scene.leftRoadEdge[1].x, scene.leftRoadEdge[1].y},
+                                 {scene.rightRoadEdge[0].x, scene.rightRoadEdge[0].y,
+                                  scene.rightRoadEdge[1].x, scene.rightRoadEdge[1].y}};
+    double vx = 0, vy = 0, X = 0, Y = 0;
+    EXPECT_TRUE(FindVanishingPoint(edges, picture.height(), &vx, &vy));
+    EXPECT_TRUE(ProjectImagePointToGround(
+        at.x, at.y, vx, vy, picture.width(), picture.height(), camera.cameraHeight, camera.focus,
+        static_cast<int32_t>(camera.effectivePixelsWidth),
+        static_cast<int32_t>(camera.effectivePixelsHeight), camera.cellWidth / 1000,
+        camera.cellHeight / 1000, roll, &X, &Y));
+    return AffixmentPoint{static_cast<int16_t>(static_cast<int>(X * 100 + 0.5)),
+                          static_cast<int16_t>(static_cast<int>(Y * 100 + 0.5))};
+}
+
+class Page3Test : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        answerer_ = std::make_unique<MessageBoxAnswerer>();
+    }
+    void TearDown() override {
+        answerer_.reset();
+        GuiTest::TearDown();
+    }
+    const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
+
+private:
+    std::unique_ptr<MessageBoxAnswerer> answerer_;
+};
+
+TEST_F(Page3Test, LaneWidthsComeFromUsableStoredSharesElseFromTheDefaults) {
+    struct Case {
+        uint32_t lanes;
+        std::vector<uint32_t> stored;
+        std::vector<double> widths;
+        std::vector<uint32_t> finished;
+    };
+    const Case cases[] = {
+        {3, {0, 0, 0}, {99, 99, 102}, {33, 33, 34}},
+        {6, {0, 0, 0, 0, 0, 0}, {102, 96, 102, 96, 102, 102}, {17, 16, 17, 16, 17, 17}},
+        {4, {25, 25, 25, 25}, {100, 100, 100, 100}, {25, 25, 25, 25}},
+        {3, {40, 40, 30}, {99, 99, 102}, {33, 33, 34}},
+        {3, {4294967295u, 101, 0}, {99, 99, 102}, {33, 33, 34}},  // sums to 100 in uint32
+        {2, {30, 70}, {60, 140}, {30, 70}},
+        {5, {0, 0, 0, 0, 0}, {100, 100, 100, 100, 100}, {20, 20, 20, 20, 20}},
+    };
+    const RenderedRoad& road = ThreeLaneRoad();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        AffixmentScene scene = road.scene;
+        scene.lanes = c.lanes;
+        for (int i = 0; i < 6; ++i) {
+            scene.laneWidth[i] = i < static_cast<int>(c.lanes) ? c.stored[i] : 7;
+        }
+        std::vector<double> widths;
+        EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
+                                [&](ResultPage& page) {
+                                    widths = Widths(static_cast<int>(c.lanes));
+                                    page.PressButton("finish");
+                                }),
+                  WizardSheet::kFinished);
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(Shares(static_cast<int>(c.lanes)), c.finished);
+        for (int i = static_cast<int>(c.lanes); i < 6; ++i) {
+            EXPECT_EQ(g_scene.laneWidth[i], 7u);  // beyond the lanes: kept
+        }
+        // Reference mode keeps the operator's pairs.
+        EXPECT_EQ(std::memcmp(g_scene.image, scene.image, sizeof scene.image), 0);
+        EXPECT_EQ(std::memcmp(g_scene.earth, scene.earth, sizeof scene.earth), 0);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Page3Test, DraggingASeparatorInSmallStepsMovesItAndFinishStoresTheShares) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    Qt::CursorShape whileDragging = Qt::ArrowCursor;
+    Qt::CursorShape afterRelease = Qt::SizeHorCursor;
+    Qt::CursorShape overSeparator = Qt::ArrowCursor;
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                page.MoveTo(95, 150);
+                                overSeparator = page.View()->cursor().shape();
+                                page.PressAt(99, 150);
+                                for (int x = 102; x <= 130; x += 3) {
+                                    page.MoveTo(std::min(x, 130), 150);
+                                }
+                                page.MoveTo(130, 150);
+                                whileDragging = page.View()->cursor().shape();
+                                page.ReleaseAt(130, 150);
+                                EXPECT_EQ(g_page3.dragging, 0);
+                                EXPECT_EQ(Widths(3), (std::vector<double>{130, 68, 102}));
+                                page.MoveTo(60, 150);
+                                afterRelease = page.View()->cursor().shape();
+                                page.PressButton("finish");
+                            }),
+              WizardSheet::kFinished);
+    EXPECT_EQ(overSeparator, Qt::SizeHorCursor);
+    EXPECT_EQ(whileDragging, Qt::SizeHorCursor);
+    EXPECT_EQ(afterRelease, Qt::ArrowCursor);
+    EXPECT_EQ(Shares(3), (std::vector<uint32_t>{43, 23, 34}));
+}
+
+TEST_F(Page3Test, ALaneIsNeverNarrowerThanTwentyColumnsAndAReleaseAnywhereEndsTheDrag) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                page.PressAt(99, 100);
+                                for (int x = 96; x >= 21; x -= 3) {
+                                    page.MoveTo(x, 100);
+                                }
+                                EXPECT_EQ(g_page3.laneWidths[0], 21);
+                                page.MoveTo(19, 100);  // 19 columns: refused
+                                EXPECT_EQ(g_page3.laneWidths[0], 21);
+                                page.MoveTo(20, 100);  // exactly 20: taken
+                                EXPECT_EQ(Widths(3), (std::vector<double>{20, 178, 102}));
+                                // Released outside the view: the drag still ends.
+                                page.ReleaseAt(20, -40);
+                                EXPECT_EQ(g_page3.dragging, 0);
+                                page.MoveTo(25, 100);
+                                EXPECT_EQ(g_page3.laneWidths[0], 20);
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
+}
+
+TEST_F(Page3Test, SeparatorsAreHitAndDraggedOnThePictureInTheWorkZoneView) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) {
+                                // Separator 1 meets the zone's first row at its outline corner.
+                                double x = 0, y = 0;
+                                ASSERT_TRUE(MapThroughMatrix(g_page3.planeToImage, 99, 250, x, y));
+                                const QPoint at(static_cast<int>(x), static_cast<int>(y));
+                                page.MoveTo(at.x(), at.y());
+                                EXPECT_EQ(page.View()->cursor().shape(), Qt::SizeHorCursor);
+                                EXPECT_EQ(page.Text(kCursorReadout), QString());  // no readout here
+                                page.PressAt(at.x(), at.y());
+                                EXPECT_EQ(g_page3.dragging, 1);
+                                page.MoveTo(at.x() + 2, at.y());
+                                EXPECT_GT(g_page3.laneWidths[0], 99);
+                                EXPECT_DOUBLE_EQ(g_page3.laneWidths[0] + g_page3.laneWidths[1],
+                                                 198);
+                                page.ReleaseAt(at.x() + 2, at.y());
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
+}
+
+TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    AffixmentScene scene = road.scene;
+    const uint32_t stored[3] = {30, 30, 40};
+    std::memcpy(scene.laneWidth, stored, sizeof stored);
+    EXPECT_EQ(
+        RunWorkZoneAndResultPages(road.picture, scene, road.camera, kReferenceMode,
+                                  [&](ResultPage& page) {
+                                      page.PressButton("next");
+                                      ASSERT_TRUE(page.Active());
+                                      EXPECT_EQ(Widths(3), (std::vector<double>{90, 90, 120}));
+                                      page.Click(kProjectionRadio);
+                                      page.Drag(90, 110, 150, 4);
+                                      EXPECT_EQ(Widths(3), (std::vector<double>{110, 70, 120}));
+                                      page.PressButton("back");
+                                      page.PressButton("next");
+                                      EXPECT_EQ(Widths(3), (std::vector<double>{90, 90, 120}));
+                                      page.PressButton("finish");
+                                  }),
+        WizardSheet::kFinished);
+    EXPECT_EQ(Shares(3), (std::vector<uint32_t>{30, 30, 40}));
+}
+
+TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAndHelpExplains) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    EXPECT_EQ(RunResultPage(road.picture, road.scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) {
+                                page.Click(kProjectionRadio);
+                                EXPECT_EQ(page.View()->size(), QSize(300, 288));
+                                page.MoveTo(150, 48);
+                                EXPECT_EQ(page.Text(kCursorReadout),
+                                          QString::asprintf("%f, %f", 150 * g_page3.metresPerColumn,
+                                                            240 * g_page3.metresPerRow));
+                                EXPECT_EQ(page.Text(kCursorReadout).section(", ", 1), "20.000000");
+                                QTest::mouseMove(page.Item(kGridCheckBox));  // leave the view
+                                Settle();
+                                EXPECT_EQ(page.Text(kCursorReadout), QString());
+                                page.Click(kWorkZoneRadio);
+                                EXPECT_EQ(page.View()->size(), QSize(400, 300));
+                                page.PressButton("help");
+                                ASSERT_NE(g_helpTip.tipWindow, nullptr);
+                                EXPECT_EQ(g_helpTip.tipWindow->Text(), LoadString(107));
+                                CloseHelpTip();
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
+}
+
+TEST_F(Page3Test, CameraModeFinishStoresTheModelsGroundPointsAtTheSlidersRoll) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    const AffixmentScene& truth = road.scene;
+    const AffixmentCamera& camera = road.camera;
+    AffixmentPoint ends[4];
+    EdgeEnds(truth, ends);
+    for (const int position : {50, 60}) {
+        SCOPED_TRACE(position);
+        AffixmentScene scene = truth;
+        std::memset(scene.earth, 0, sizeof scene.earth);  // no pairs: the estimate gives 50
+        std::memset(scene.image, 0, sizeof scene.image);
+        EXPECT_EQ(RunResultPage(road.picture, scene, camera, kCameraMode,
+                                [&](ResultPage& page) {
+                                    auto* slider = static_cast<QSlider*>(page.Item(kRollSlider));
+                                    EXPECT_EQ(g_page3.rollPosition, 50);
+                                    EXPECT_EQ(slider->value(), 50);
+                                    EXPECT_EQ(page.Text(kRollText), "0.0000");
+                                    slider->setValue(position);
+                                    page.PressButton("finish");
+                                }),
+                  WizardSheet::kFinished);
+        const double roll = (position - 50) / 250.0;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(g_scene.image[k].x, ends[k].x);
+            EXPECT_EQ(g_scene.image[k].y, ends[k].y);
+            const AffixmentPoint model = ModelGround(truth, camera, road.picture, ends[k], roll);
+            EXPECT_EQ(g_scene.earth[k].x, model.x);
+            EXPECT_EQ(g_scene.earth[k].y, model.y);
+            if (position == 50) {
+                // The renderer's own ground point of the marked pixel, in centimetres.
+                const double tolerance = 0.01 * std::hypot(truth.earth[k].x, truth.earth[k].y);
+                EXPECT_NEAR(g_scene.earth[k].x, truth.earth[k].x, tolerance);
+                EXPECT_NEAR(g_scene.earth[k].y, truth.earth[k].y, tolerance);
+            }
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Page3Test, TheSliderShowsTheRollInDegreesAndOnlyCameraModeOffersIt) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    AffixmentScene scene = road.scene;
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kCameraMode,
+                            [&](ResultPage& page) {
+                                QWidget* slider = page.Item(kRollSlider);
+                                EXPECT_TRUE(slider->isEnabled());
+                                slider->setFocus();
+                                QTest::keyClick(slider, Qt::Key_Home);
+                                EXPECT_EQ(g_page3.rollPosition, 0);
+                                EXPECT_EQ(page.Text(kRollText), "-11.4592");
+                                QTest::keyClick(slider, Qt::Key_End);
+                                EXPECT_EQ(g_page3.rollPosition, 100);
+                                EXPECT_EQ(page.Text(kRollText), "11.4592");
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) {
+                                for (const int id : {1025, kRollSlider, kRollText}) {
+                                    EXPECT_FALSE(page.Item(id)->isEnabled()) << id;
+                                }
+                                EXPECT_EQ(page.Text(kRollText), "0");
+                                page.PressButton("cancel");
+                            }),
+              WizardSheet::kCancelled);
+}
+
+TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    const AffixmentCamera& camera = road.camera;
+    struct Case {
+        double roll;  // of the stored pairs; NAN: no pairs stored
+        int position;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {0.1, 75, 1},  {-0.1, 25, 1}, {0.0, 50, 1}, {0.205, 100, 0},  // clamped to 0.2
+        {0.25, 50, 0},                                                // beyond 0.21: rejected
+        {NAN, 50, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roll);
+        AffixmentScene scene = road.scene;
+        AffixmentPoint ends[4];
+        EdgeEnds(scene, ends);
+        for (int k = 0; k < 4; ++k) {
+            scene.image[k] = std::isnan(c.roll) ? AffixmentPoint{} : ends[k];
+            scene.earth[k] = std::isnan(c.roll)
+                                 ? AffixmentPoint{}
+                                 : ModelGround(scene, camera, road.picture, ends[k], c.roll);
+        }
+        int slider = -1;
+        RunResultPage(road.picture, scene, camera, kCameraMode, [&](ResultPage& page) {
+            slider = static_cast<QSlider*>(page.Item(kRollSlider))->value();
+            page.PressButton("cancel");
+        });
+        EXPECT_NEAR(g_page3.rollPosition, c.position, c.tolerance);
+        EXPECT_EQ(slider, g_page3.rollPosition);
+    }
+}
+
+// Through the whole wizard, so that Cancel is seen from the caller's side.
+TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheRecords) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    AffixmentCamera high = road.camera;
+    high.cameraHeight = 100;  // the far ends lie beyond 327 m
+    AffixmentScene parallel = road.scene;
+    parallel.leftRoadEdge[0] = {100, 290};
+    parallel.leftRoadEdge[1] = {150, 90};
+    parallel.rightRoadEdge[0] = {300, 290};
+    parallel.rightRoadEdge[1] = {350, 90};
+    const std::pair<AffixmentScene, AffixmentCamera> cases[] = {{road.scene, high},
+                                                                {parallel, road.camera}};
+    const QByteArray picture = EncodePicture(road.picture, "png");
+    for (const auto& [sceneBefore, cameraBefore] : cases) {
+        const size_t before = Messages().size();
+        QImage projection;
+        QRgb background = 0;
+        WhenModalShown([&](QWidget& sheet) {
+            PassCameraPage(sheet);
+            PressSheetButton(sheet, "next");
+            ResultPage page(dynamic_cast<WizardSheet&>(sheet));
+            ASSERT_TRUE(page.Active());
+            page.PressButton("finish");
+            EXPECT_TRUE(page.Active());
+            EXPECT_TRUE(sheet.isVisible());
+            page.Click(kProjectionRadio);
+            projection = page.GrabView();
+            background = page.View()->palette().color(QPalette::Window).rgb();
+            page.PressButton("cancel");
+        });
+        AffixmentScene scene = sceneBefore;
+        AffixmentCamera camera = cameraBefore;
+        EXPECT_EQ(ShowWizard(picture, scene, camera), 0);
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back().caption, "ZONEMARK");
+        EXPECT_EQ(Messages().back().text, LoadString(9));
+        EXPECT_EQ(std::memcmp(&scene, &sceneBefore, sizeof scene), 0);
+        EXPECT_EQ(std::memcmp(&camera, &cameraBefore, sizeof camera), 0);
+        // Nothing was ever rendered: the projection view is empty.
+        EXPECT_EQ(projection.size(), QSize(300, 288));
+        bool empty = true;
+        for (int y = 0; y < projection.height(); ++y) {
+            for (int x = 0; x < projection.width(); ++x) {
+                empty = empty && projection.pixel(x, y) == background;
+            }
+        }
+        EXPECT_TRUE(empty);
+    }
+}
+
+TEST_F(Page3Test, ReferencePairsWithoutAProjectionStillFinish) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    AffixmentScene scene = road.scene;
+    for (int k = 0; k < 4; ++k) {
+        scene.image[k] = {static_cast<int16_t>(50 + 40 * k), static_cast<int16_t>(60 + 40 * k)};
+    }
+    EXPECT_EQ(RunResultPage(road.picture, scene, road.camera, kReferenceMode,
+                            [&](ResultPage& page) { page.PressButton("finish"); }),
+              WizardSheet::kFinished);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(g_page3.projectionBitmap.IsNull());
+    EXPECT_EQ(Shares(3), (std::vector<uint32_t>{33, 33, 34}));
+}
+
+}  // namespace

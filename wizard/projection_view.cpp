@@ -1,0 +1,260 @@
+#include "wizard/projection_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "wizard/page3.h"
+#include "wizard/plane_geometry.h"
+#include "wizard/wizard_run.h"
+
+namespace {
+
+constexpr int kGridCheckBox = 1164;
+constexpr int kViewMaxWidth = 400;
+constexpr int kViewMaxHeight = 300;
+constexpr int kGridRowStep = 24;  // 2 m along the road
+
+// An arrow point: fx in elevenths of the lane width, fy in plane rows from the zone start.
+struct ArrowPoint {
+    double fx;
+    int fy;
+};
+
+// Shaft from 26 to 52 rows, tip at 78 (further from the start).
+constexpr ArrowPoint kAwayArrow[7] = {{5, 26}, {5, 52}, {4, 52}, {5.5, 78},
+                                      {7, 52}, {6, 52}, {6, 26}};
+// Shaft from 52 to 78 rows, tip at 26.
+constexpr ArrowPoint kTowardsArrow[7] = {{5.5, 26}, {4, 52}, {5, 52}, {5, 78},
+                                         {6, 78},   {6, 52}, {7, 52}};
+
+// Maps plane points into the picture within one pass: a point on the matrix's horizon takes
+// the result of the point before it, (0, 0) at the start of the pass.
+class PassMapper {
+public:
+    explicit PassMapper(const double* matrix) : matrix_(matrix) {}
+    QPoint Map(double x, double y) {
+        MapThroughMatrix(matrix_, x, y, x_, y_);
+        return QPoint(SaturatedInt(x_), SaturatedInt(y_));
+    }
+
+private:
+    const double* matrix_;
+    double x_ = 0;
+    double y_ = 0;
+};
+
+}  // namespace
+
+int SaturatedInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (value <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+Bitmap CreateProjectionBitmap(const uint8_t* pixels, int width) {
+    // With whole lanes of 100 columns the rows need no padding to 4 bytes.
+    if (pixels == nullptr || width <= 0 || Bitmap::Stride24(width) != 3 * width) {
+        return Bitmap();
+    }
+    return Bitmap::FromPixels24(pixels, width, C_SCN_Page3::kPlaneRows);
+}
+
+std::vector<int> GridColumns(double metresPerColumn, int width) {
+    std::vector<int> columns;
+    if (!(metresPerColumn > 0)) {
+        return columns;
+    }
+    const auto column = [metresPerColumn](double k) {
+        const double at = 2 * k / metresPerColumn + 0.5;
+        return at < INT_MAX ? static_cast<int>(at) : INT_MAX;
+    };
+    // Steps beyond 2^52 are no longer whole numbers in a double.
+    constexpr double kLastExactStep = 4503599627370496.0;
+    // The columns never decrease with k: column c is met when the first step that reaches it
+    // lands on it. That step is estimated and then corrected, so coarse grids whose steps
+    // share a column cost no more than fine ones.
+    for (int c = 0; c < width; ++c) {
+        double k = std::max(1.0, std::ceil((c - 0.5) * metresPerColumn / 2));
+        if (k > kLastExactStep) {
+            break;
+        }
+        while (k > 1 && column(k - 1) >= c) {
+            --k;
+        }
+        while (column(k) < c) {
+            ++k;
+        }
+        if (column(k) == c) {
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+bool C_SCN_Page3::RenderProjection() {
+    const int lanes = SceneLanes();
+    const size_t stride = static_cast<size_t>(Bitmap::Stride24(imageWidth));
+    if (imageWidth <= 0 || imageHeight <= 0 ||
+        imageCopy.size() < stride * static_cast<size_t>(imageHeight) || lanes < 1 ||
+        !groundPointsValid) {
+        return false;
+    }
+    double imagePoints[8];
+    double groundPoints[8];
+    for (int k = 0; k < 4; ++k) {
+        imagePoints[2 * k] = workImagePoints[k].x;
+        imagePoints[2 * k + 1] = workImagePoints[k].y;
+        groundPoints[2 * k] = workEarthPoints[k].x / 100.0;
+        groundPoints[2 * k + 1] = workEarthPoints[k].y / 100.0;
+    }
+    const double leftEdge[4] = {
+        double(g_scene.leftRoadEdge[0].x), double(g_scene.leftRoadEdge[0].y),
+        double(g_scene.leftRoadEdge[1].x), double(g_scene.leftRoadEdge[1].y)};
+    const double rightEdge[4] = {
+        double(g_scene.rightRoadEdge[0].x), double(g_scene.rightRoadEdge[0].y),
+        double(g_scene.rightRoadEdge[1].x), double(g_scene.rightRoadEdge[1].y)};
+    if (leftEdge[1] == leftEdge[3] ||
+        !BuildProjectionTransform(imagePoints, groundPoints, leftEdge, rightEdge, imageWidth,
+                                  imageHeight, lanes, imageToPlane, planeToImage, &metresPerColumn,
+                                  &metresPerRow)) {
+        return false;
+    }
+
+    // The new pixels are made before anything of the last render goes.
+    const int width = lanes * kColumnsPerLane;
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(static_cast<size_t>(width) * kPlaneRows * 3);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    // Nearest picture pixel by truncation; plane points beyond the picture take its border.
+    const int maxX = imageWidth - 1;
+    const int maxY = imageHeight - 1;
+    double x = 0;
+    double y = 0;
+    uint8_t* out = pixels.data();
+    for (int i = 0; i < kPlaneRows; ++i) {
+        for (int j = 0; j < width; ++j, out += 3) {
+            MapThroughMatrix(planeToImage, j, i, x, y);
+            const int column = !(x >= 0) ? 0 : x >= maxX ? maxX : static_cast<int>(x);
+            const int row = !(y >= 0) ? 0 : y > maxY ? maxY : static_cast<int>(y);
+            const uint8_t* in = imageCopy.data() + static_cast<size_t>(row) * stride + 3 * column;
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+
+    QPoint outlines[kMaxLanes][4];
+    QPoint arrows[kMaxLanes][7];
+    PassMapper map(planeToImage);
+    double start = 0;
+    for (int lane = 0; lane < lanes; ++lane) {
+        const double w = laneWidths[lane];
+        outlines[lane][0] = map.Map(start, 0);
+        outlines[lane][1] = map.Map(start, kPlaneRows);
+        outlines[lane][2] = map.Map(start + w, kPlaneRows);
+        outlines[lane][3] = map.Map(start + w, 0);
+        const ArrowPoint* arrow = g_scene.direction[lane] == 0 ? kAwayArrow : kTowardsArrow;
+        for (int p = 0; p < 7; ++p) {
+            const int across = static_cast<int>(arrow[p].fx * w / 11);
+            arrows[lane][p] = map.Map(start + across, kPlaneRows - 1 - arrow[p].fy);
+        }
+        start += w;
+    }
+
+    Bitmap bitmap = CreateProjectionBitmap(pixels.data(), width);
+    if (bitmap.IsNull()) {
+        return false;
+    }
+    std::copy(&outlines[0][0], &outlines[0][0] + lanes * 4, &laneOutlines[0][0]);
+    std::copy(&arrows[0][0], &arrows[0][0] + lanes * 7, &laneArrows[0][0]);
+    overlayLanes = lanes;
+    projectionBitmap = std::move(bitmap);
+    return true;
+}
+
+void C_SCN_Page3::BuildZoneOverlay() {
+    auto recording = std::make_unique<Recording>();
+    {
+        DrawingContext dc(&recording->Picture());
+        const Pen outlinePen{PenStyle::Solid, 3, RGB(0, 255, 0)};
+        const Pen arrowPen{PenStyle::Solid, 1, RGB(200, 0, 0)};
+        dc.SelectBrush(Brush{RGB(255, 255, 0)});
+        for (int lane = 0; lane < overlayLanes; ++lane) {
+            const QPoint* corners = laneOutlines[lane];
+            dc.SelectPen(outlinePen);
+            dc.MoveTo(corners[0].x(), corners[0].y());
+            for (int c : {1, 2, 3, 0}) {
+                dc.LineTo(corners[c].x(), corners[c].y());
+            }
+            dc.SelectPen(arrowPen);
+            dc.Polygon(laneArrows[lane], 7);
+        }
+    }
+    overlay = std::move(recording);
+}
+
+void C_SCN_Page3::DrawWorkZoneView() {
+    DrawingContext dc = viewWindow->GetDC();
+    if (!dc) {
+        return;
+    }
+    const int width = std::min(imageWidth, kViewMaxWidth);
+    const int height = std::min(imageHeight, kViewMaxHeight);
+    dc.CopyBitmap(0, 0, width, height, g_imageBitmap, 0, 0);
+    dc.SetClipRect(0, 0, width, height);
+    if (overlay) {
+        dc.Play(*overlay);
+    }
+}
+
+void C_SCN_Page3::DrawProjectionView() {
+    if (projectionBitmap.IsNull()) {
+        return;
+    }
+    DrawingContext dc = viewWindow->GetDC();
+    if (!dc) {
+        return;
+    }
+    const int lanes = SceneLanes();
+    const int width = lanes * kColumnsPerLane;
+    // After a lane count change that could not be rendered the bitmap is of the old width.
+    dc.CopyBitmap(0, 0, std::min(width, projectionBitmap.Image().width()), kPlaneRows,
+                  projectionBitmap, 0, 0);
+
+    if (pageWindow->IsChecked(kGridCheckBox)) {
+        dc.SelectPen(Pen{PenStyle::Dot, 1, RGB(255, 255, 0)});
+        dc.SetTransparentBackground(true);
+        for (int row = kGridRowStep; row < kPlaneRows; row += kGridRowStep) {
+            dc.MoveTo(0, row);
+            dc.LineTo(width, row);
+        }
+        if (metresPerColumn > 0.001) {
+            for (const int column : GridColumns(metresPerColumn, width)) {
+                dc.MoveTo(column, 0);
+                dc.LineTo(column, kPlaneRows);
+            }
+        }
+    }
+
+    dc.SelectPen(Pen{PenStyle::Solid, 3, RGB(0, 255, 0)});
+    double separator = 0;
+    for (int k = 1; k < lanes; ++k) {
+        separator += laneWidths[k - 1];
+        const int x = static_cast<int>(separator + 0.5);
+        dc.MoveTo(x, 1);
+        dc.LineTo(x, kPlaneRows - 2);
+    }
+}
