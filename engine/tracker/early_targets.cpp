@@ -68,9 +68,8 @@ bool C_VehicleTracker::FollowEarlyTarget(VehicleTarget& t) const {
 
 bool C_VehicleTracker::EarlyCoverAndWiden(int32_t x0, int32_t x1) {
     for (VehicleTarget& t : earlyTargets) {
-        TargetSegment& seg = t.segments[0];
-        const int32_t overlap = Overlap(x0, x1, seg.left, seg.right);
-        if (overlap >= 2 || overlap == x1 - x0 + 1) {
+        if (LiesOnEarlyTarget(t, x0, x1)) {
+            TargetSegment& seg = t.segments[0];
             seg.left = std::min(seg.left, x0);
             seg.right = std::max(seg.right, x1);
             return true;

@@ -2,7 +2,9 @@
 // band through the moving runs and along the lean of vertical objects, with the weak edges of
 // the other polarity over it counted as evidence that it is a vehicle.
 #include <algorithm>
+#include <span>
 
+#include "engine/tracker/side_cuts.h"
 #include "engine/tracker/vehicle_tracker.h"
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 constexpr int32_t kExtentReach = -4;
 
 // The outward move n of a side seen d bands into a growth of `total` bands, scaled to the
-// whole growth: trunc(total / (d / n)) in double, where d / n can be a fraction.
+// whole growth: trunc(total / (d / n)) in double, where d / n can be a fraction. Odd in n, so a
+// move to the left and one to the right scale alike.
 int32_t Extrapolate(int32_t n, int32_t d, int32_t total) {
     if (d == total || n == 0 || d == 0) {
         return n;
@@ -20,18 +23,94 @@ int32_t Extrapolate(int32_t n, int32_t d, int32_t total) {
 }
 
 // Whether a moving run counts for the box: it overlaps the window by more than half of either.
-bool CoversHalf(const BandRun& run, int32_t mx, int32_t mn) {
-    const int32_t o = Overlap(run, mx, mn);
-    return o > HalfDiv(run.start, run.end) || o > HalfDiv(mx, mn);
+bool CoversHalf(const BandRun& run, Span window) {
+    const int32_t o = Overlap(run, window.start, window.end);
+    return o > HalfDiv(run.start, run.end) || o > HalfDiv(window.start, window.end);
 }
 
-bool AnyRunOver(const BandRunList& list, int32_t band, int32_t x0, int32_t x1) {
-    for (const BandRun& run : RunsOf(list, band)) {
-        if (Overlap(run, x0, x1) > 0) {
-            return true;
+// The left and the right side of a box.
+struct Sides {
+    bool left;
+    bool right;
+};
+
+// Trims the window [wl, wr] by the moving runs of one band. A run that reaches past a side that
+// follows the lean while sharing little of the window belongs to a neighbour: that side stops at
+// the run's near end when the run lies wholly beside the creating span, else (within reach of the
+// growth) at the window's edge. The window, limited by the walked span, is taken anew for each run.
+void TrimWindow(std::span<const BandRun> runs, Span walked, Span creating, Sides onLean,
+                bool withinReach, int32_t& wl, int32_t& wr) {
+    for (const BandRun& run : runs) {
+        const int32_t mn = std::min(wr, walked.end);
+        const int32_t mx = std::max(walked.start, wl);
+        const int32_t o = Overlap(run, mx, mn);
+        if (o <= 0) {
+            continue;
+        }
+        const bool small = o < (run.end - run.start) / 4;
+        if (onLean.right && mn < run.end && small) {
+            if (run.start > creating.end) {
+                wr = run.start;
+            } else if (withinReach) {
+                wr = mn;
+            }
+        }
+        if (onLean.left && run.start < mx && small) {
+            if (run.end < creating.start) {
+                wl = run.end;
+            } else if (withinReach) {
+                wl = mx;
+            }
         }
     }
-    return false;
+}
+
+// What stays fixed while a box grows.
+struct GrowthRules {
+    Span creating;         // the span the box starts from
+    Span limits;           // [wl, wr]: the trimmed window
+    Sides extrapolated;    // the sides that do not follow the lean
+    int32_t againstLabel;  // the direction label of a vehicle going the other way
+    int32_t total;         // bands of the growth
+};
+
+// What the growth has found so far.
+struct Growth {
+    Span extent;      // columns the runs reached at the moved end
+    Span sides;       // [vl, vr]: the sides extrapolated over the whole growth
+    int32_t endBand;  // the last band a run reached
+    int32_t opposite;
+};
+
+// One band of the growth, `step` bands in. A moving run covering half of the window (or half of
+// itself) reaches the band, unless it is voted against the target's direction; one at most four
+// columns beside the extent widens it, and a free side whose run ends between the window and the
+// trimmed limit is extrapolated from how far that end lies from the creating span.
+void GrowBand(const BandRunList& moving, int32_t band, Span window, int32_t step,
+              const GrowthRules& rules, Growth& g) {
+    for (const BandRun& run : RunsOf(moving, band)) {
+        if (!CoversHalf(run, window)) {
+            continue;
+        }
+        if (LabelOver(moving, band, run.start, run.end) == rules.againstLabel) {
+            ++g.opposite;
+            continue;
+        }
+        g.endBand = band;
+        if (Overlap(run, g.extent.start, g.extent.end) <= kExtentReach) {
+            continue;
+        }
+        WidenSpan(run, window, g.extent.start, g.extent.end);
+        const Span& c = rules.creating;
+        if (rules.extrapolated.left && run.start > rules.limits.start && run.start < window.start) {
+            g.sides.start = std::min(g.sides.start,
+                                     c.start + Extrapolate(run.start - c.start, step, rules.total));
+        }
+        if (rules.extrapolated.right && run.end < rules.limits.end && run.end > window.end) {
+            g.sides.end =
+                std::max(g.sides.end, c.end + Extrapolate(run.end - c.end, step, rules.total));
+        }
+    }
 }
 
 }  // namespace
@@ -72,95 +151,50 @@ void C_VehicleTracker::InitTargetNear(VehicleTarget& t, const BandRunList& movin
     int32_t wr = std::max(end, window.Current().end);
 
     // Trimming: a side that follows the lean stops at a neighbour's moving run that only grazes
-    // the window. The walk's last span seeds the extrapolated sides.
+    // the window.
     LeanWalk trim = Walk({start, end});
     for (int32_t band = a - 1; band >= std::max(g - 3, 0); --band) {
         trim.HoldUp(band + 1);
-        for (const BandRun& run : RunsOf(moving, band)) {
-            const int32_t mn = std::min(wr, trim.Current().end);
-            const int32_t mx = std::max(trim.Current().start, wl);
-            const int32_t o = Overlap(run, mx, mn);
-            if (o <= 0) {
-                continue;
-            }
-            const bool small = o < (run.end - run.start) / 4;
-            if (t.rightOnLean == 1 && mn < run.end && small) {
-                if (run.start > end) {
-                    wr = run.start;
-                } else if (band >= g) {
-                    wr = mn;
-                }
-            }
-            if (t.leftOnLean == 1 && run.start < mx && small) {
-                if (run.end < start) {
-                    wl = run.end;
-                } else if (band >= g) {
-                    wl = mx;
-                }
-            }
-        }
+        TrimWindow(RunsOf(moving, band), trim.Current(), {start, end},
+                   {t.leftOnLean == 1, t.rightOnLean == 1}, band >= g, wl, wr);
     }
-    int32_t vl = trim.Current().start;
-    int32_t vr = trim.Current().end;
 
-    // Growth through the moving runs of the window.
+    // Growth through the moving runs of the window; the trimming walk's last span seeds the
+    // extrapolated sides.
+    const GrowthRules rules{
+        {start, end}, {wl, wr}, {t.leftOnLean == 0, t.rightOnLean == 0}, 2, a - g};
+    Growth growth{{start, end}, trim.Current(), a, 0};
     LeanWalk grow = Walk({start, end});
-    int32_t c = start;
-    int32_t d = end;
-    int32_t topBand = a;
-    int32_t opposite = 0;
     int32_t evidence = 0;
-    const int32_t diff = a - g;
     for (int32_t band = a - 1, step = 1; band >= g; --band, ++step) {
         grow.HoldUp(band + 1);
-        const int32_t mx = std::max(grow.Current().start, wl);
-        const int32_t mn = std::min(grow.Current().end, wr);
-        for (const BandRun& run : RunsOf(moving, band)) {
-            if (!CoversHalf(run, mx, mn)) {
-                continue;
-            }
-            if (LabelOver(moving, band, run.start, run.end) == 2) {
-                ++opposite;
-                continue;
-            }
-            topBand = band;
-            if (Overlap(run, c, d) <= kExtentReach) {
-                continue;
-            }
-            d = std::max(std::min(run.end, mn), d);
-            c = std::min(std::max(run.start, mx), c);
-            if (t.leftOnLean == 0 && run.start > wl && run.start < mx) {
-                vl = std::min(vl, start + Extrapolate(run.start - start, step, diff));
-            }
-            if (t.rightOnLean == 0 && run.end < wr && run.end > mn) {
-                vr = std::max(vr, end + Extrapolate(run.end - end, step, diff));
-            }
-        }
-        if (AnyRunOver(input->negEdgeWeak, band, mx, mn)) {
+        const Span window{std::max(grow.Current().start, wl), std::min(grow.Current().end, wr)};
+        GrowBand(moving, band, window, step, rules, growth);
+        if (AnyRunOver(RunsOf(input->negEdgeWeak, band), window)) {
             ++evidence;
         }
     }
 
-    const int32_t pl = grow.Current().start;
-    const int32_t pr = grow.Current().end;
-    s.left = std::min(s.left, c);
-    s.right = std::max(s.right, d);
-    s.topLeft = c;
-    s.topRight = d;
-    if (t.leftOnLean == 0 && vl > wl) {
-        s.topLeft = vl < pl ? vl : c;
+    const Span walked = grow.Current();
+    const Span& v = growth.sides;
+    s.left = std::min(s.left, growth.extent.start);
+    s.right = std::max(s.right, growth.extent.end);
+    s.topLeft = growth.extent.start;
+    s.topRight = growth.extent.end;
+    if (t.leftOnLean == 0 && v.start > wl) {
+        s.topLeft = v.start < walked.start ? v.start : growth.extent.start;
     }
-    if (t.rightOnLean == 0 && vr < wr) {
-        s.topRight = vr > pr ? vr : d;
+    if (t.rightOnLean == 0 && v.end < wr) {
+        s.topRight = v.end > walked.end ? v.end : growth.extent.end;
     }
-    s.top = topBand;
-    s.length = s.bottom - topBand + 1;
-    s.lengthExact = (s.bottom - topBand) + 1.0;
+    s.top = growth.endBand;
+    s.length = s.bottom - s.top + 1;
+    s.lengthExact = (s.bottom - s.top) + 1.0;
     s.lengthAtCreation = s.length;
     s.edgeEvidence = evidence;
 
     if (IsWrongWay(t)) {
-        if (opposite > 0 || OppositeLabelNear(t)) {
+        if (growth.opposite > 0 || OppositeLabelNear(t)) {
             t.state = kFollowing;
         }
     } else if (evidence == 0 && !LightPairOverNear(t)) {
@@ -226,100 +260,55 @@ void C_VehicleTracker::InitTargetFar(VehicleTarget& t, const BandRunList& moving
     LeanWalk trim = Walk({e, d});
     for (int32_t band = fb + 1; band <= std::min(last + 3, bandCount - 1); ++band) {
         trim.HoldDown(band - 1);
-        for (const BandRun& run : RunsOf(moving, band)) {
-            const int32_t mn = std::min(wr, trim.Current().end);
-            const int32_t mx = std::max(trim.Current().start, wl);
-            const int32_t o = Overlap(run, mx, mn);
-            if (o <= 0) {
-                continue;
-            }
-            const bool small = o < (run.end - run.start) / 4;
-            if (t.rightOnLean == 1 && run.start < mx && small) {
-                if (run.end < e) {
-                    wl = run.end;
-                } else if (band <= last) {
-                    wl = mx;
-                }
-            }
-            if (t.leftOnLean == 1 && run.end > mn && small) {
-                if (run.start > d) {
-                    wr = run.start;
-                } else if (band <= last) {
-                    wr = mn;
-                }
-            }
-        }
+        TrimWindow(RunsOf(moving, band), trim.Current(), {e, d},
+                   {t.rightOnLean == 1, t.leftOnLean == 1}, band <= last, wl, wr);
     }
-    int32_t vl = trim.Current().start;
-    int32_t vr = trim.Current().end;
 
-    // Growth.
+    // Growth, as the near form.
+    const GrowthRules rules{
+        {e, d}, {wl, wr}, {t.rightOnLean == 0, t.leftOnLean == 0}, 1, last - fb};
+    Growth growth{{e, d}, trim.Current(), fb, 0};
     LeanWalk grow = Walk({e, d});
-    int32_t extentLeft = e;
-    int32_t extentRight = d;
-    int32_t bottomBand = fb;
-    int32_t opposite = 0;
-    const int32_t diff = last - fb;
     for (int32_t band = fb + 1, step = 1; band <= last; ++band, ++step) {
         grow.HoldDown(band - 1);
-        const int32_t mx = std::max(grow.Current().start, wl);
-        const int32_t mn = std::min(grow.Current().end, wr);
-        for (const BandRun& run : RunsOf(moving, band)) {
-            if (!CoversHalf(run, mx, mn)) {
-                continue;
-            }
-            if (LabelOver(moving, band, run.start, run.end) == 1) {
-                ++opposite;
-                continue;
-            }
-            bottomBand = band;
-            if (Overlap(run, extentLeft, extentRight) <= kExtentReach) {
-                continue;
-            }
-            extentRight = std::max(std::min(run.end, mn), extentRight);
-            extentLeft = std::min(std::max(run.start, mx), extentLeft);
-            if (t.leftOnLean == 0 && run.end < wr && run.end > mn) {
-                vr = std::max(vr, d - Extrapolate(d - run.end, step, diff));
-            }
-            if (t.rightOnLean == 0 && run.start > wl && run.start < mx) {
-                vl = std::min(vl, e - Extrapolate(e - run.start, step, diff));
-            }
-        }
-        if (AnyRunOver(input->posEdgeWeak, band, mx, mn)) {
+        const Span window{std::max(grow.Current().start, wl), std::min(grow.Current().end, wr)};
+        GrowBand(moving, band, window, step, rules, growth);
+        if (AnyRunOver(RunsOf(input->posEdgeWeak, band), window)) {
             ++evidence;
         }
     }
 
-    const int32_t pl = grow.Current().start;
-    const int32_t pr = grow.Current().end;
+    const Span walked = grow.Current();
+    const Span& v = growth.sides;
+    const int32_t extentLeft = growth.extent.start;
     s.left = std::min(s.left, extentLeft);
-    s.right = std::max(s.right, extentRight);
+    s.right = std::max(s.right, growth.extent.end);
     s.bottomLeft = extentLeft;
-    s.bottomRight = extentRight;
+    s.bottomRight = growth.extent.end;
     if (t.leftOnLean == 0) {
-        if (vr < wr) {
-            s.bottomRight = vr > pr ? vr : extentRight;
+        if (v.end < wr) {
+            s.bottomRight = v.end > walked.end ? v.end : growth.extent.end;
         }
         if (s.bottomRight - extentLeft < narrowWidth) {
             s.bottomRight = s.right;
         }
     }
     if (t.rightOnLean == 0) {
-        if (vl > wl && vl < pl) {
-            s.bottomLeft = vl;
+        if (v.start > wl && v.start < walked.start) {
+            s.bottomLeft = v.start;
         }
         if (s.bottomRight - s.bottomLeft < narrowWidth) {
             s.bottomLeft = s.left;
         }
     }
-    s.bottom = bottomBand;
-    s.length = s.length + bottomBand - fb + 1;
+    s.bottom = growth.endBand;
+    s.length = s.length + s.bottom - fb + 1;
     s.lengthAtCreation = s.length;
-    s.lengthExact = (bottomBand - fb) + 1.0 + (fb - f0);
+    s.lengthExact = (s.bottom - fb) + 1.0 + (fb - f0);
     s.edgeEvidence = evidence;
 
     if (IsWrongWay(t)) {
-        if (opposite > 0 || OppositeLabelFar(t)) {
+        if (growth.opposite > 0 || OppositeLabelFar(t)) {
             t.state = kFollowing;
         }
     } else if (evidence == 0) {

@@ -40,56 +40,54 @@ Span ShadowSpan(const C_VehicleTracker& tracker, const TargetSegment& seg, int32
     return {std::min(left, seg.left), std::max(right, seg.right)};
 }
 
+// A new region over bands top..bottom and the columns `span`, moving with the target that laid it.
+void FillRegion(ShadowRegion& region, const VehicleTarget& t, int32_t top, int32_t bottom,
+                Span span) {
+    region.top = top;
+    region.bottom = bottom;
+    region.topPos = top;
+    region.bottomPos = bottom;
+    region.topLeft = region.bottomLeft = span.start;
+    region.topRight = region.bottomRight = span.end;
+    region.step = RegionStep(t.shift);
+    region.direction = t.direction;
+}
+
+// Marks the target when a region of the direction covers enough of it.
+void MarkOccluded(const C_VehicleTracker& tracker, VehicleTarget& t, int32_t direction) {
+    for (const ShadowRegion& region : tracker.shadows) {
+        if (region.direction == direction && tracker.ShadowHitsTarget(region, t)) {
+            t.occluded = 1;
+        }
+    }
+}
+
 }  // namespace
 
 void C_VehicleTracker::AddShadowNear(const VehicleTarget& t) {
     ShadowRegion* region = shadows.Append();
-    if (region == nullptr) {
-        return;
+    if (region != nullptr) {
+        const TargetSegment& seg = t.segments[0];
+        FillRegion(*region, t, farFirstBand, seg.bottom,
+                   ShadowSpan(*this, seg, seg.bottom - 1, farFirstBand, -1));
     }
-    const TargetSegment& seg = t.segments[0];
-    const Span span = ShadowSpan(*this, seg, seg.bottom - 1, farFirstBand, -1);
-    region->top = farFirstBand;
-    region->bottom = seg.bottom;
-    region->topPos = farFirstBand;
-    region->bottomPos = seg.bottom;
-    region->topLeft = region->bottomLeft = span.start;
-    region->topRight = region->bottomRight = span.end;
-    region->step = RegionStep(t.shift);
-    region->direction = t.direction;
 }
 
 void C_VehicleTracker::AddShadowFar(const VehicleTarget& t) {
     ShadowRegion* region = shadows.Append();
-    if (region == nullptr) {
-        return;
+    if (region != nullptr) {
+        const TargetSegment& seg = t.segments[0];
+        FillRegion(*region, t, seg.top, nearLastBand,
+                   ShadowSpan(*this, seg, seg.top + 1, nearLastBand, +1));
     }
-    const TargetSegment& seg = t.segments[0];
-    const Span span = ShadowSpan(*this, seg, seg.top + 1, nearLastBand, +1);
-    region->top = seg.top;
-    region->bottom = nearLastBand;
-    region->topPos = seg.top;
-    region->bottomPos = nearLastBand;
-    region->topLeft = region->bottomLeft = span.start;
-    region->topRight = region->bottomRight = span.end;
-    region->step = RegionStep(t.shift);
-    region->direction = t.direction;
 }
 
 void C_VehicleTracker::MarkOccludedNear(VehicleTarget& t) const {
-    for (const ShadowRegion& region : shadows) {
-        if (region.direction == 1 && ShadowHitsTarget(region, t)) {
-            t.occluded = 1;
-        }
-    }
+    MarkOccluded(*this, t, 1);
 }
 
 void C_VehicleTracker::MarkOccludedFar(VehicleTarget& t) const {
-    for (const ShadowRegion& region : shadows) {
-        if (region.direction == 0 && ShadowHitsTarget(region, t)) {
-            t.occluded = 1;
-        }
-    }
+    MarkOccluded(*this, t, 0);
 }
 
 bool C_VehicleTracker::ShadowHitsTarget(const ShadowRegion& s, const VehicleTarget& t) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/tracker/side_cuts.h"
 #include "engine/tracker/vehicle_tracker.h"
 
 namespace {
@@ -37,22 +38,29 @@ uint32_t C_VehicleTracker::LaneDirectionAt(int32_t x0, int32_t x1) const {
     return laneDirection[Centre(x0, x1) / laneColumns];
 }
 
+bool C_VehicleTracker::TakeCandidate(const BandRun& run, int32_t band, uint32_t direction,
+                                     Candidate& c) const {
+    const int32_t ownLabel = direction == 1 ? kTowardsLabel : kAwayLabel;
+    const int32_t label = LabelOver(input->moving, band, run.start, run.end);
+    if ((label != 0 && label != ownLabel) ||
+        (label == 0 && LaneDirectionAt(run.start, run.end) != direction)) {
+        return false;
+    }
+    if (run.end - run.start > laneColumns) {
+        return false;
+    }
+    c = {run.start, run.end, label == ownLabel};
+    WidenByMotion(c.x0, c.x1, band);
+    return true;
+}
+
 void C_VehicleTracker::StartTargetsNear() {
     const BandRunList& edges = input->posEdge;
     for (int32_t b = nearLastBand; b >= nearFirstBand; --b) {
         for (int32_t i = 0; i < edges.count[b]; ++i) {
-            int32_t x0 = edges.Row(b)[i].start;
-            int32_t x1 = edges.Row(b)[i].end;
-            const int32_t label = LabelOver(input->moving, b, x0, x1);
-            if (label == kAwayLabel || (label == 0 && LaneDirectionAt(x0, x1) != 1)) {
-                continue;
-            }
-            if (x1 - x0 > laneColumns) {
-                continue;
-            }
-            WidenByMotion(x0, x1, b);
-            if (!CoveredNear(x0, x1)) {
-                CreateTargetNear(x0, x1, b, label == kTowardsLabel);
+            Candidate c;
+            if (TakeCandidate(edges.Row(b)[i], b, 1, c) && !CoveredNear(c.x0, c.x1)) {
+                CreateTargetNear(c.x0, c.x1, b, c.labelled);
             }
         }
     }
@@ -65,18 +73,10 @@ void C_VehicleTracker::StartTargetsFar() {
         for (const bool fromMoving : {false, true}) {
             const BandRunList& candidates = fromMoving ? input->moving : input->negEdge;
             for (int32_t i = 0; i < candidates.count[b]; ++i) {
-                int32_t x0 = candidates.Row(b)[i].start;
-                int32_t x1 = candidates.Row(b)[i].end;
-                const int32_t label = LabelOver(input->moving, b, x0, x1);
-                if (label == kTowardsLabel || (label == 0 && LaneDirectionAt(x0, x1) != 0)) {
-                    continue;
-                }
-                if (x1 - x0 > laneColumns) {
-                    continue;
-                }
-                WidenByMotion(x0, x1, b);
-                if (!CoveredFar(x0, x1) && !EarlyCovers(x0, x1)) {
-                    CreateTargetFar(x0, x1, b, label == kAwayLabel, fromMoving);
+                Candidate c;
+                if (TakeCandidate(candidates.Row(b)[i], b, 0, c) && !CoveredFar(c.x0, c.x1) &&
+                    !EarlyCovers(c.x0, c.x1)) {
+                    CreateTargetFar(c.x0, c.x1, b, c.labelled, fromMoving);
                 }
             }
         }
@@ -281,10 +281,8 @@ bool C_VehicleTracker::LightPairOverNear(const VehicleTarget& t) const {
 bool C_VehicleTracker::WeakEvidenceOver(const VehicleTarget& t) const {
     const TargetSegment& s = t.segments[0];
     for (int32_t b = std::min(s.bottom, bandCount - 1); b >= std::max(s.top, 0); --b) {
-        for (const BandRun& run : RunsOf(input->negEdgeWeak, b)) {
-            if (Overlap(run, s.left, s.right) > 0) {
-                return true;
-            }
+        if (AnyRunOver(RunsOf(input->negEdgeWeak, b), Span{s.left, s.right})) {
+            return true;
         }
     }
     return false;
@@ -320,10 +318,14 @@ bool C_VehicleTracker::OppositeLabelFar(const VehicleTarget& t) const {
     return false;
 }
 
+bool C_VehicleTracker::LiesOnEarlyTarget(const VehicleTarget& early, int32_t x0, int32_t x1) {
+    const int32_t o = Overlap(x0, x1, early.segments[0].left, early.segments[0].right);
+    return o >= 2 || o == x1 - x0 + 1;
+}
+
 bool C_VehicleTracker::EarlyCovers(int32_t x0, int32_t x1) const {
     for (const VehicleTarget& t : earlyTargets) {
-        const int32_t o = Overlap(x0, x1, t.segments[0].left, t.segments[0].right);
-        if (o >= 2 || o == x1 - x0 + 1) {
+        if (LiesOnEarlyTarget(t, x0, x1)) {
             return true;
         }
     }

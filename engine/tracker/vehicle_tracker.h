@@ -72,6 +72,15 @@ public:
     bool ChainReachesLaneFar(const VehicleTarget& t) const;
 
 private:
+    // An edge run that may start a target of a direction, widened by the motion runs over it.
+    struct Candidate {
+        int32_t x0;
+        int32_t x1;
+        bool labelled;  // a moving run over it is voted for the direction
+    };
+    // False for a run voted against the direction, an unvoted one outside a lane of the
+    // direction, or one wider than a lane.
+    bool TakeCandidate(const BandRun& run, int32_t band, uint32_t direction, Candidate& c) const;
     // Direction of the lane (by equal widths) in which the centre of [x0, x1] lies.
     uint32_t LaneDirectionAt(int32_t x0, int32_t x1) const;
     // Gives the node just appended back to the pool: a candidate that failed a test.
@@ -83,6 +92,9 @@ private:
     bool ChainStep(Span& span, int32_t band) const;
     bool SpanReachesLane(Span span, uint32_t direction) const;
     bool ChainReachesLane(const VehicleTarget& t, uint32_t direction) const;
+    // Whether [x0, x1] lies on an early target: shares two columns with it, or is a one-column
+    // run inside it.
+    static bool LiesOnEarlyTarget(const VehicleTarget& early, int32_t x0, int32_t x1);
 
 public:
     // ---- Initial target box (initial_target_box.cpp) ----
