@@ -9,6 +9,7 @@
 #include "wizard/camera_model.h"
 #include "wizard/help_tip.h"
 #include "wizard/page1.h"
+#include "wizard/picture_view.h"
 #include "wizard/plane_geometry.h"
 #include "wizard/platform/message_box.h"
 #include "wizard/resources.h"
@@ -29,8 +30,6 @@ constexpr int kRollCaption = 1025;
 constexpr int kRollTrackbar = 1026;
 constexpr int kRollText = 1027;
 
-constexpr int kViewMaxWidth = 400;
-constexpr int kViewMaxHeight = 300;
 constexpr int kReadoutOffset = 292;  // below the view's top, in page pixels
 constexpr int kRollCentre = 50;      // slider position of roll 0
 constexpr double kStepsPerRadian = 250;
@@ -160,8 +159,8 @@ void C_SCN_Page3::SizeView() {
         pageWindow->MoveItem(kView, view.left(), view.top(), SceneLanes() * kColumnsPerLane,
                              kPlaneRows);
     } else {
-        pageWindow->MoveItem(kView, view.left(), view.top(), std::min(imageWidth, kViewMaxWidth),
-                             std::min(imageHeight, kViewMaxHeight));
+        const QSize size = PictureViewSize(imageWidth, imageHeight);
+        pageWindow->MoveItem(kView, view.left(), view.top(), size.width(), size.height());
     }
 }
 
