@@ -1,6 +1,5 @@
 #include "wizard/page1.h"
 
-#include <QCursor>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -154,12 +153,9 @@ void C_SCN_Page1::OnNotify(Notification code) {
             }
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                const int text =
-                    g_calibrationMode == kReferenceMode ? kStringReferenceHelp : kStringCameraHelp;
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(text));
-            }
+            ShowHelpTipAtCursor(
+                pageWindow, LoadString(g_calibrationMode == kReferenceMode ? kStringReferenceHelp
+                                                                           : kStringCameraHelp));
             break;
         default:
             break;

@@ -1,6 +1,5 @@
 #include "wizard/page2.h"
 
-#include <QCursor>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -138,10 +137,7 @@ void C_SCN_Page2::OnNotify(Notification code) {
             }
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(kStringHelp));
-            }
+            ShowHelpTipAtCursor(pageWindow, LoadString(kStringHelp));
             break;
         default:
             break;

@@ -1,6 +1,5 @@
 #include "wizard/page3.h"
 
-#include <QCursor>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -173,10 +172,7 @@ void C_SCN_Page3::OnNotify(const DialogMessage& message) {
             OnFinish();
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(kStringHelp));
-            }
+            ShowHelpTipAtCursor(pageWindow, LoadString(kStringHelp));
             break;
         case Notification::CustomDraw:
             if (message.controlId == kRollTrackbar) {
