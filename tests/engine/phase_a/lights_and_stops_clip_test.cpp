@@ -8,6 +8,7 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -29,11 +30,7 @@ public:
             ADD_FAILURE() << error;
             return;
         }
-        ORVEX_InitParams params{};
-        params.frameWidth = config.width;
-        params.frameHeight = config.height;
-        params.frameRate = config.fps;
-        params.scene = m_renderer->Geometry().scene;
+        const ORVEX_InitParams params = road_render::InitParamsFor(*m_renderer);
         EngineCalibration calibration;
         EXPECT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
         EXPECT_TRUE(m_engine.Rebuild(calibration, config.width, config.height, config.fps));

@@ -9,6 +9,7 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -42,11 +43,7 @@ TEST(StopScene, OneReportingCallCarriesTheStopBoxOfTheLane) {
     std::string error;
     const auto renderer = road_render::RoadSceneRenderer::Create(config, error);
     ASSERT_TRUE(renderer) << error;
-    ORVEX_InitParams params{};
-    params.frameWidth = config.width;
-    params.frameHeight = config.height;
-    params.frameRate = config.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineCalibration calibration;
     ASSERT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
     C_Engine engine;
