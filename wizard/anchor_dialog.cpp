@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "wizard/c_number_text.h"
+#include "wizard/picture_view.h"
 #include "wizard/platform/modal_dialog.h"
 #include "wizard/wizard_run.h"
 
@@ -81,10 +82,7 @@ bool C_SCN_AnchorDlg::DialogProc(DialogWindow& dialog, const DialogMessage& mess
 }
 
 void C_SCN_AnchorDlg::OnInitDialog(DialogWindow& dialog) {
-    if (!g_imageBitmap.GetSize(imageWidth, imageHeight)) {
-        imageWidth = 0;
-        imageHeight = 0;
-    }
+    ReadPictureSize(imageWidth, imageHeight);
     dialogWindow = &dialog;
     viewWindow = dialog.ItemAs<ImageView>(kView);
     viewWindow->SetViewProc([this](const ViewMessage& message) { ViewProc(message); });
@@ -153,10 +151,7 @@ void C_SCN_AnchorDlg::DrawView() {
 }
 
 void C_SCN_AnchorDlg::ShowCursorPosition(int x, int y) {
-    dialogWindow->SetItemText(kReadout,
-                              QString::asprintf("%u, %u", static_cast<unsigned>(PictureX(x)),
-                                                static_cast<unsigned>(PictureY(y))));
-    viewWindow->TrackMouseLeave();
+    ShowPixelReadout(*dialogWindow, kReadout, *viewWindow, PictureX(x), PictureY(y));
 }
 
 void C_SCN_AnchorDlg::OnOK() {

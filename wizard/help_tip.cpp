@@ -1,5 +1,7 @@
 #include "wizard/help_tip.h"
 
+#include <QCursor>
+
 C_ToolTip g_helpTip;
 
 namespace {
@@ -29,6 +31,13 @@ int ShowHelpTip(QWidget* owner, int x, int y, const QString& text) {
     });
     tip->TrackAt(x, y);
     return 1;
+}
+
+void ShowHelpTipAtCursor(QWidget* owner, const QString& text) {
+    if (g_helpTip.tipWindow == nullptr) {
+        const QPoint cursor = QCursor::pos();
+        ShowHelpTip(owner, cursor.x(), cursor.y(), text);
+    }
 }
 
 void HelpTipSubclassProc(TipWindow& tip, int x, int y) {

@@ -20,6 +20,10 @@ extern C_ToolTip g_helpTip;
 // captures the mouse for it. Answers 1.
 int ShowHelpTip(QWidget* owner, int x, int y, const QString& text);
 
+// A page's answer to a help request: the text in a tip at the mouse cursor, unless a tip is
+// shown already.
+void ShowHelpTipAtCursor(QWidget* owner, const QString& text);
+
 // Closes the tip once the mouse leaves its client rectangle grown by 32 pixels on every side.
 void HelpTipSubclassProc(TipWindow& tip, int x, int y);
 

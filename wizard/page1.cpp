@@ -1,7 +1,5 @@
 #include "wizard/page1.h"
 
-#include <QCursor>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -10,6 +8,7 @@
 #include "wizard/anchor_dialog.h"
 #include "wizard/c_number_text.h"
 #include "wizard/help_tip.h"
+#include "wizard/picture_view.h"
 #include "wizard/platform/message_box.h"
 #include "wizard/platform/modal_dialog.h"
 #include "wizard/resources.h"
@@ -44,8 +43,6 @@ constexpr int kFirstReferenceBox = 1133;    // four group boxes
 constexpr int kFirstReferenceLabel = 1137;  // sixteen labels
 
 constexpr int kPoints = 4;
-constexpr int kViewMaxWidth = 400;
-constexpr int kViewMaxHeight = 300;
 constexpr int kHitDistance = 4;  // a SHIFT click removes a point nearer than this on both axes
 constexpr int kStringBadPoints = 9;
 constexpr int kStringCameraHelp = 17;
@@ -103,19 +100,8 @@ void C_SCN_Page1::OnInitDialog(DialogWindow& dialog) {
 
     // A scene marked before brings its four reference points.
     pointCount = g_scene.lanes != 0 ? kPoints : 0;
-    if (!g_imageBitmap.GetSize(imageWidth, imageHeight)) {
-        imageWidth = 0;
-        imageHeight = 0;
-    }
-
-    const QRect view = dialog.ItemRect(kView);
-    const int viewWidth = std::min(imageWidth, kViewMaxWidth);
-    const int viewHeight = std::min(imageHeight, kViewMaxHeight);
-    dialog.MoveItem(kView, view.left(), view.top(), viewWidth, viewHeight);
-    const int textTop = view.top() + viewHeight + 10;
-    dialog.MoveItem(kReadout, view.left(), textTop, 100, 20);
-    dialog.MoveItem(kPrompt, view.left() + 100, textTop, 200, 20);
-    dialog.SetItemText(kReadout, QString());
+    ReadPictureSize(imageWidth, imageHeight);
+    LayOutPictureView(dialog, kView, kReadout, kPrompt, imageWidth, imageHeight);
 
     dialog.SetItemText(kHeightEdit, FormatCameraValue(g_camera.cameraHeight));
     dialog.SetItemText(kFocusEdit, FormatCameraValue(g_camera.focus));
@@ -167,12 +153,9 @@ void C_SCN_Page1::OnNotify(Notification code) {
             }
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                const int text =
-                    g_calibrationMode == kReferenceMode ? kStringReferenceHelp : kStringCameraHelp;
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(text));
-            }
+            ShowHelpTipAtCursor(
+                pageWindow, LoadString(g_calibrationMode == kReferenceMode ? kStringReferenceHelp
+                                                                           : kStringCameraHelp));
             break;
         default:
             break;
@@ -305,19 +288,12 @@ void C_SCN_Page1::ShowPointTexts() {
 }
 
 void C_SCN_Page1::DrawView() {
-    DrawingContext dc = viewWindow->GetDC();
-    if (!dc) {
-        return;
-    }
-    const int width = std::min(imageWidth, kViewMaxWidth);
-    const int height = std::min(imageHeight, kViewMaxHeight);
-    dc.CopyBitmap(0, 0, width, height, g_imageBitmap, 0, 0);
-    if (g_calibrationMode != kReferenceMode) {
+    DrawingContext dc = DrawPictureView(*viewWindow, imageWidth, imageHeight);
+    if (!dc || g_calibrationMode != kReferenceMode) {
         return;
     }
     dc.SelectPen(Pen{PenStyle::Solid, 0, RGB(255, 0, 0)});
     dc.SelectBrush(Brush{RGB(255, 255, 0)});
-    dc.SetClipRect(0, 0, width, height);
     for (int i = 0; i < pointCount; ++i) {
         const int x = g_scene.image[i].x;
         const int y = g_scene.image[i].y;
@@ -328,7 +304,5 @@ void C_SCN_Page1::DrawView() {
 void C_SCN_Page1::ShowCursorPosition(int x, int y) {
     // The view shows the picture 1:1 from its top-left corner: this is the pixel under the
     // cursor.
-    pageWindow->SetItemText(
-        kReadout, QString::asprintf("%u, %u", static_cast<unsigned>(x), static_cast<unsigned>(y)));
-    viewWindow->TrackMouseLeave();
+    ShowPixelReadout(*pageWindow, kReadout, *viewWindow, x, y);
 }

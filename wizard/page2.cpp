@@ -1,11 +1,11 @@
 #include "wizard/page2.h"
 
-#include <QCursor>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "wizard/help_tip.h"
+#include "wizard/picture_view.h"
 #include "wizard/platform/message_box.h"
 #include "wizard/resources.h"
 #include "wizard/wizard_run.h"
@@ -22,8 +22,6 @@ constexpr int kAwayRadios[6] = {1013, 1020, 1021, 1022, 1023, 1024};
 constexpr int kTowardsRadios[6] = {1025, 1026, 1027, 1028, 1029, 1030};
 
 constexpr int kMaxLanes = 6;
-constexpr int kViewMaxWidth = 400;
-constexpr int kViewMaxHeight = 300;
 constexpr int kHitDistance = 4;  // a SHIFT click removes a point nearer than this on both axes
 constexpr int kStringBadEdges = 10;
 constexpr int kStringHelp = 106;
@@ -82,19 +80,8 @@ void C_SCN_Page2::OnInitDialog(DialogWindow& dialog) {
         g_scene.rightRoadEdge[1] = ToScene(edgePoints[3]);
     }
 
-    if (!g_imageBitmap.GetSize(imageWidth, imageHeight)) {
-        imageWidth = 0;
-        imageHeight = 0;
-    }
-
-    const QRect view = dialog.ItemRect(kView);
-    const int viewWidth = std::min(imageWidth, kViewMaxWidth);
-    const int viewHeight = std::min(imageHeight, kViewMaxHeight);
-    dialog.MoveItem(kView, view.left(), view.top(), viewWidth, viewHeight);
-    const int textTop = view.top() + viewHeight + 10;
-    dialog.MoveItem(kReadout, view.left(), textTop, 100, 20);
-    dialog.MoveItem(kPrompt, view.left() + 100, textTop, 200, 20);
-    dialog.SetItemText(kReadout, QString());
+    ReadPictureSize(imageWidth, imageHeight);
+    LayOutPictureView(dialog, kView, kReadout, kPrompt, imageWidth, imageHeight);
 
     for (int lanes = 1; lanes <= kMaxLanes; ++lanes) {
         dialog.AddComboItem(kLaneCount, QString::number(lanes));
@@ -150,10 +137,7 @@ void C_SCN_Page2::OnNotify(Notification code) {
             }
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(kStringHelp));
-            }
+            ShowHelpTipAtCursor(pageWindow, LoadString(kStringHelp));
             break;
         default:
             break;
@@ -219,9 +203,7 @@ void C_SCN_Page2::OnViewMouseMove(int x, int y) {
     if (pointCount % 2 != 0) {
         viewWindow->Redraw();
     }
-    pageWindow->SetItemText(
-        kReadout, QString::asprintf("%u, %u", static_cast<unsigned>(x), static_cast<unsigned>(y)));
-    viewWindow->TrackMouseLeave();
+    ShowPixelReadout(*pageWindow, kReadout, *viewWindow, x, y);
 }
 
 void C_SCN_Page2::NormalizeRoadEdges() {
@@ -262,18 +244,13 @@ void C_SCN_Page2::ShowPrompt() {
 }
 
 void C_SCN_Page2::DrawView() {
-    DrawingContext dc = viewWindow->GetDC();
+    DrawingContext dc = DrawPictureView(*viewWindow, imageWidth, imageHeight);
     if (!dc) {
         return;
     }
-    const int width = std::min(imageWidth, kViewMaxWidth);
-    const int height = std::min(imageHeight, kViewMaxHeight);
-    dc.CopyBitmap(0, 0, width, height, g_imageBitmap, 0, 0);
-
     const Pen edgePen{PenStyle::Solid, 2, RGB(255, 127, 0)};
     const Pen markerPen{PenStyle::Solid, 0, RGB(255, 0, 0)};
     const Brush brush{RGB(255, 255, 0)};
-    dc.SetClipRect(0, 0, width, height);
 
     dc.SelectPen(edgePen);
     const EdgePoint* p = edgePoints;

@@ -1,6 +1,5 @@
 #include "wizard/page3.h"
 
-#include <QCursor>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -9,6 +8,7 @@
 #include "wizard/camera_model.h"
 #include "wizard/help_tip.h"
 #include "wizard/page1.h"
+#include "wizard/picture_view.h"
 #include "wizard/plane_geometry.h"
 #include "wizard/platform/message_box.h"
 #include "wizard/resources.h"
@@ -29,8 +29,6 @@ constexpr int kRollCaption = 1025;
 constexpr int kRollTrackbar = 1026;
 constexpr int kRollText = 1027;
 
-constexpr int kViewMaxWidth = 400;
-constexpr int kViewMaxHeight = 300;
 constexpr int kReadoutOffset = 292;  // below the view's top, in page pixels
 constexpr int kRollCentre = 50;      // slider position of roll 0
 constexpr double kStepsPerRadian = 250;
@@ -160,8 +158,8 @@ void C_SCN_Page3::SizeView() {
         pageWindow->MoveItem(kView, view.left(), view.top(), SceneLanes() * kColumnsPerLane,
                              kPlaneRows);
     } else {
-        pageWindow->MoveItem(kView, view.left(), view.top(), std::min(imageWidth, kViewMaxWidth),
-                             std::min(imageHeight, kViewMaxHeight));
+        const QSize size = PictureViewSize(imageWidth, imageHeight);
+        pageWindow->MoveItem(kView, view.left(), view.top(), size.width(), size.height());
     }
 }
 
@@ -174,10 +172,7 @@ void C_SCN_Page3::OnNotify(const DialogMessage& message) {
             OnFinish();
             break;
         case Notification::Help:
-            if (g_helpTip.tipWindow == nullptr) {
-                const QPoint cursor = QCursor::pos();
-                ShowHelpTip(pageWindow, cursor.x(), cursor.y(), LoadString(kStringHelp));
-            }
+            ShowHelpTipAtCursor(pageWindow, LoadString(kStringHelp));
             break;
         case Notification::CustomDraw:
             if (message.controlId == kRollTrackbar) {

@@ -6,14 +6,13 @@
 #include <new>
 
 #include "wizard/page3.h"
+#include "wizard/picture_view.h"
 #include "wizard/plane_geometry.h"
 #include "wizard/wizard_run.h"
 
 namespace {
 
 constexpr int kGridCheckBox = 1164;
-constexpr int kViewMaxWidth = 400;
-constexpr int kViewMaxHeight = 300;
 constexpr int kGridRowStep = 24;  // 2 m along the road
 
 // An arrow point: fx in elevenths of the lane width, fy in plane rows from the zone start.
@@ -207,15 +206,8 @@ void C_SCN_Page3::BuildZoneOverlay() {
 }
 
 void C_SCN_Page3::DrawWorkZoneView() {
-    DrawingContext dc = viewWindow->GetDC();
-    if (!dc) {
-        return;
-    }
-    const int width = std::min(imageWidth, kViewMaxWidth);
-    const int height = std::min(imageHeight, kViewMaxHeight);
-    dc.CopyBitmap(0, 0, width, height, g_imageBitmap, 0, 0);
-    dc.SetClipRect(0, 0, width, height);
-    if (overlay) {
+    DrawingContext dc = DrawPictureView(*viewWindow, imageWidth, imageHeight);
+    if (dc && overlay) {
         dc.Play(*overlay);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/tracker/lane_reporter.h"
 #include "engine/tracker/vehicle_tracker.h"
 #include "sample_scene.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -42,11 +43,7 @@ void BM_PhaseB1080p(benchmark::State& state) {
     for (int i = 0; i < kFrames; ++i) {
         renderer->Render(200 + 2 * i, frames[i].data());
     }
-    ORVEX_InitParams params{};
-    params.frameWidth = config.width;
-    params.frameHeight = config.height;
-    params.frameRate = config.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineCalibration calibration;
     C_Engine engine;
     if (BuildCalibration(params, calibration) != ORVEX_OK ||

@@ -12,6 +12,7 @@
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "engine/tracker/vehicle_tracker.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -92,11 +93,7 @@ void BM_TrackerGuardsPerCall1080p(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    ORVEX_InitParams params{};
-    params.frameWidth = config.width;
-    params.frameHeight = config.height;
-    params.frameRate = config.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineCalibration calibration;
     C_Engine engine;
     C_VehicleTracker mirror;

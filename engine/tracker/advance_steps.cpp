@@ -25,6 +25,16 @@ int32_t Extrapolate(int32_t q, int32_t k, int32_t bands) {
     return static_cast<int32_t>(double(bands) / (double(k) / double(q)));
 }
 
+// The moving end lies `bands` beyond where one call takes it: the target is that much shorter,
+// unless that would bring it to the growth limit.
+void ShortenLength(TargetSegment& seg, int32_t bands, int32_t growthLimit) {
+    const double d = seg.lengthExact - bands;
+    if (d > growthLimit) {
+        seg.lengthExact = d;
+        seg.length = static_cast<int32_t>(d);
+    }
+}
+
 }  // namespace
 
 int32_t C_VehicleTracker::BandsPerCall(const VehicleTarget& t) const {
@@ -123,11 +133,7 @@ bool C_VehicleTracker::AdvanceFrontNear(VehicleTarget& t) {
     t.frontMissCount = 0;
     AssertBand(lim);
     if (f > lim) {
-        const double d = seg.lengthExact - (f - lim);
-        if (d > growthLimit) {
-            seg.lengthExact = d;
-            seg.length = static_cast<int32_t>(d);
-        }
+        ShortenLength(seg, f - lim, growthLimit);
         seg.top = lim;
         return true;
     }
@@ -234,11 +240,7 @@ bool C_VehicleTracker::AdvanceFrontFar(VehicleTarget& t) {
     t.frontMissCount = 0;
     AssertBand(lim);
     if (f < lim) {
-        const double d = seg.lengthExact - (lim - f);
-        if (d > growthLimit) {
-            seg.lengthExact = d;
-            seg.length = static_cast<int32_t>(d);
-        }
+        ShortenLength(seg, lim - f, growthLimit);
         seg.bottom = lim;
         return true;
     }
@@ -342,11 +344,7 @@ bool C_VehicleTracker::AdvanceRearNear(VehicleTarget& t) {
     t.frontMissCount = 0;
     const int32_t nt = seg.top + 1 + v;
     if (f > nt) {
-        const double d = seg.lengthExact - (f - nt);
-        if (d > growthLimit) {
-            seg.lengthExact = d;
-            seg.length = static_cast<int32_t>(d);
-        }
+        ShortenLength(seg, f - nt, growthLimit);
         seg.top = nt;
     } else {
         seg.top = f;
@@ -379,11 +377,7 @@ bool C_VehicleTracker::AdvanceRearFar(VehicleTarget& t) {
     t.frontMissCount = 0;
     const int32_t nb = seg.bottom - v - 1;
     if (f < nb) {
-        const double d = seg.lengthExact - (nb - f);
-        if (d > growthLimit) {
-            seg.lengthExact = d;
-            seg.length = static_cast<int32_t>(d);
-        }
+        ShortenLength(seg, nb - f, growthLimit);
         seg.bottom = nb;
     } else {
         seg.bottom = f;

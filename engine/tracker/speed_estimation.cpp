@@ -53,14 +53,7 @@ int32_t C_VehicleTracker::MeasureSpeedNear(VehicleTarget& t) {
     ShiftBox box = ShiftBoxColumns(t);
     box.firstRow = rowsPerBand * band;
     box.lastRow = rowsPerBand * (s.bottom + 1) - 1;
-    const uint16_t* cur = Magnitudes(input->magCur);
-    const uint16_t* prev = Magnitudes(input->magPrev);
-    const int32_t h = FindRowShiftSad(cur, prev, box, planeWidth, 1);
-    const double f = EstimateSubRowShift(cur, prev, box, planeWidth, planeHeight, h);
-    const double v = double(box.lastRow) - (double(h) - f);
-    t.shift = static_cast<float>(v);
-    t.speed = v * 0.5;
-    return box.lastRow - h;
+    return MeasureShift(t, box, 1);
 }
 
 int32_t C_VehicleTracker::MeasureSpeedFar(VehicleTarget& t) {
@@ -73,14 +66,22 @@ int32_t C_VehicleTracker::MeasureSpeedFar(VehicleTarget& t) {
     ShiftBox box = ShiftBoxColumns(t);
     box.firstRow = rowsPerBand * s.top;
     box.lastRow = rowsPerBand * (band + 1) - 1;
+    return MeasureShift(t, box, 0);
+}
+
+// The box's last row is found at row h - f of the previous frame: above it for a target of
+// direction 1, which comes nearer, and below it for one of direction 0. The target keeps the
+// shift in rows and its speed; the whole rows are answered.
+int32_t C_VehicleTracker::MeasureShift(VehicleTarget& t, const ShiftBox& box, int32_t direction) {
     const uint16_t* cur = Magnitudes(input->magCur);
     const uint16_t* prev = Magnitudes(input->magPrev);
-    const int32_t h = FindRowShiftSad(cur, prev, box, planeWidth, 0);
+    const int32_t h = FindRowShiftSad(cur, prev, box, planeWidth, direction);
     const double f = EstimateSubRowShift(cur, prev, box, planeWidth, planeHeight, h);
-    const double v = (double(h) - f) - double(box.lastRow);
+    const double matched = double(h) - f;
+    const double v = direction == 1 ? double(box.lastRow) - matched : matched - double(box.lastRow);
     t.shift = static_cast<float>(v);
     t.speed = v * 0.5;
-    return h - box.lastRow;
+    return direction == 1 ? box.lastRow - h : h - box.lastRow;
 }
 
 int32_t C_VehicleTracker::CoarseShiftFar(const VehicleTarget& t) const {

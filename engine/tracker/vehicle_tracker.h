@@ -200,6 +200,7 @@ public:
     // ---- Speed estimation (speed_estimation.cpp) ----
     int32_t MeasureSpeedNear(VehicleTarget& t);
     int32_t MeasureSpeedFar(VehicleTarget& t);
+    int32_t MeasureShift(VehicleTarget& t, const ShiftBox& box, int32_t direction);
     int32_t CoarseShiftFar(const VehicleTarget& t) const;
     bool FindPrevMovingAbove(int32_t left, int32_t right, int32_t band0, int32_t& band) const;
     bool FindPrevMovingBelow(int32_t left, int32_t right, int32_t band0, int32_t& band) const;

@@ -73,7 +73,7 @@ TEST_P(EveryLaneCount, RunsPastTrackerStartOnRenderedTraffic) {
     const auto renderer = end_to_end::Render(end_to_end::SmallScene(GetParam()));
     ASSERT_TRUE(renderer);
     ASSERT_GE(renderer->FrameCount(), kCallsPastReady);
-    RunCycle(end_to_end::ParamsFor(*renderer), kCallsPastReady,
+    RunCycle(road_render::InitParamsFor(*renderer), kCallsPastReady,
              [&](int call, uint8_t* frame) { renderer->Render(call, frame); });
 }
 
@@ -85,7 +85,7 @@ TEST(EngineOnRenderedVideo, NightTrafficWithStopsRunsPastTrackerStart) {
     config.stops = {{2, 6}};
     const auto renderer = end_to_end::Render(config);
     ASSERT_TRUE(renderer);
-    RunCycle(end_to_end::ParamsFor(*renderer), kCallsPastReady,
+    RunCycle(road_render::InitParamsFor(*renderer), kCallsPastReady,
              [&](int call, uint8_t* frame) { renderer->Render(call, frame); });
 }
 
@@ -103,7 +103,7 @@ TEST_P(FrameSizes, AnalyseRenderedFrames) {
     const auto renderer =
         end_to_end::Render(end_to_end::SmallScene(3, GetParam().width, GetParam().height));
     ASSERT_TRUE(renderer);
-    RunCycle(end_to_end::ParamsFor(*renderer), 8,
+    RunCycle(road_render::InitParamsFor(*renderer), 8,
              [&](int call, uint8_t* frame) { renderer->Render(100 + call, frame); });
 }
 
@@ -124,7 +124,7 @@ class GreyLevels : public ::testing::TestWithParam<Picture> {};
 TEST_P(GreyLevels, RunPastTrackerStart) {
     const auto renderer = end_to_end::Render(end_to_end::SmallScene(2));
     ASSERT_TRUE(renderer);
-    const ORVEX_InitParams params = end_to_end::ParamsFor(*renderer);
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     const size_t bytes = renderer->FrameBytes();
     road_render::Random random(5);
     RunCycle(params, kCallsPastReady, [&](int call, uint8_t* frame) {
@@ -163,7 +163,7 @@ TEST_P(Exposure, DarkAndBurntOutTrafficRunsPastTrackerStart) {
     config.brightness = GetParam();
     const auto renderer = end_to_end::Render(config);
     ASSERT_TRUE(renderer);
-    RunCycle(end_to_end::ParamsFor(*renderer), kCallsPastReady,
+    RunCycle(road_render::InitParamsFor(*renderer), kCallsPastReady,
              [&](int call, uint8_t* frame) { renderer->Render(call, frame); });
 }
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, Exposure, ::testing::Values(0.15, 3.0));
 TEST(EngineOnRenderedVideo, ReinitialisingRestartsTheCycleWithAnAnalysingCall) {
     const auto renderer = end_to_end::Render(end_to_end::SmallScene(2));
     ASSERT_TRUE(renderer);
-    const ORVEX_InitParams params = end_to_end::ParamsFor(*renderer);
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineHandle engine;
     ASSERT_EQ(ORVEX_Init(engine.get(), &params), ORVEX_OK);
     std::vector<uint8_t> frame(renderer->FrameBytes());
@@ -190,7 +190,7 @@ TEST(EngineOnRenderedVideo, ReinitialisingRestartsTheCycleWithAnAnalysingCall) {
 TEST(EngineOnRenderedVideo, OutOfRangeParametersLeaveTheInstanceUninitialised) {
     const auto renderer = end_to_end::Render(end_to_end::SmallScene(2));
     ASSERT_TRUE(renderer);
-    ORVEX_InitParams params = end_to_end::ParamsFor(*renderer);
+    ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineHandle engine;
     params.frameRate = 0;
     EXPECT_EQ(ORVEX_Init(engine.get(), &params), ORVEX_ERR_PARAMS);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvex64.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace end_to_end {
@@ -29,15 +30,6 @@ inline std::unique_ptr<road_render::RoadSceneRenderer> Render(
     auto renderer = road_render::RoadSceneRenderer::Create(config, error);
     EXPECT_TRUE(renderer) << error;
     return renderer;
-}
-
-inline ORVEX_InitParams ParamsFor(const road_render::RoadSceneRenderer& r) {
-    ORVEX_InitParams p{};
-    p.frameWidth = r.Config().width;
-    p.frameHeight = r.Config().height;
-    p.frameRate = r.Config().fps;
-    p.scene = r.Geometry().scene;
-    return p;
 }
 
 // An engine instance that is destroyed with the test.

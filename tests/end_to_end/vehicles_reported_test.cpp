@@ -42,7 +42,7 @@ struct EngineRun {
 EngineRun RunEngine(const road_render::RoadSceneRenderer& renderer) {
     EngineRun run;
     end_to_end::EngineHandle engine;
-    const ORVEX_InitParams params = end_to_end::ParamsFor(renderer);
+    const ORVEX_InitParams params = road_render::InitParamsFor(renderer);
     EXPECT_EQ(ORVEX_Init(engine.get(), &params), ORVEX_OK);
     const int lanes = static_cast<int>(params.scene.lanes);
     std::vector<uint8_t> frame(renderer.FrameBytes());

@@ -8,7 +8,9 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
+#include "testing/render/stopping_car_scene.h"
 
 namespace {
 
@@ -29,11 +31,7 @@ public:
             ADD_FAILURE() << error;
             return;
         }
-        ORVEX_InitParams params{};
-        params.frameWidth = config.width;
-        params.frameHeight = config.height;
-        params.frameRate = config.fps;
-        params.scene = m_renderer->Geometry().scene;
+        const ORVEX_InitParams params = road_render::InitParamsFor(*m_renderer);
         EngineCalibration calibration;
         EXPECT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
         EXPECT_TRUE(m_engine.Rebuild(calibration, config.width, config.height, config.fps));
@@ -70,23 +68,8 @@ private:
     C_Engine m_engine;
 };
 
-// One car coming towards the camera in lane 0, held at the stop line from 9.3 s on.
-SceneConfig StoppingCar(bool stopLineHolds) {
-    SceneConfig config;
-    config.lanes = 2;
-    config.directions = {1, 0};
-    config.meanGap = 0;
-    config.duration = 16;
-    config.vehicles = {{0, 0.0, 50, VehicleType::Car}};
-    if (stopLineHolds) {
-        config.stops = {{0, 100}};
-        config.stopLanes = {0};
-    }
-    return config;
-}
-
 TEST(RenderedClip, CarStandingInItsLaneGivesOneStopBoxOverIt) {
-    RenderedClip clip(StoppingCar(true));
+    RenderedClip clip(road_render::StoppingCarScene(true));
     std::vector<std::pair<int, StopBox>> reports;
     clip.Run([&](int frame) {
         const StopBoxList* stops = clip.Engine().Stops();
@@ -115,7 +98,7 @@ TEST(RenderedClip, CarStandingInItsLaneGivesOneStopBoxOverIt) {
 // with the lists the engine published after each phase A, reports the same boxes in the same
 // call.
 TEST(RenderedClip, StopBoxComesInTheCallOfTheLabelledRunsBehindIt) {
-    RenderedClip clip(StoppingCar(true));
+    RenderedClip clip(road_render::StoppingCarScene(true));
     C_StopDetector expected;
     ASSERT_TRUE(expected.Init(2 * 32, 96));
     int reports = 0;
@@ -141,7 +124,7 @@ TEST(RenderedClip, StopBoxComesInTheCallOfTheLabelledRunsBehindIt) {
 }
 
 TEST(RenderedClip, CarDrivingThroughGivesNoStopBox) {
-    RenderedClip clip(StoppingCar(false));
+    RenderedClip clip(road_render::StoppingCarScene(false));
     int boxes = 0;
     clip.Run([&](int) { boxes += clip.Engine().Stops()->count; });
     ASSERT_TRUE(clip.Vehicles()[0].stops.empty());

@@ -15,6 +15,7 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -36,11 +37,7 @@ public:
         if (!renderer_) {
             return;
         }
-        ORVEX_InitParams params{};
-        params.frameWidth = config.width;
-        params.frameHeight = config.height;
-        params.frameRate = config.fps;
-        params.scene = renderer_->Geometry().scene;
+        const ORVEX_InitParams params = road_render::InitParamsFor(*renderer_);
         EngineCalibration calibration{};
         EXPECT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
         built_ = engine_.Rebuild(calibration, config.width, config.height, config.fps);

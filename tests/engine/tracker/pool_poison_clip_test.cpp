@@ -10,6 +10,7 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -36,11 +37,7 @@ TEST(PoolPoisonClip, LaneRecordsDoNotDependOnWhatTakenNodesHeld) {
     const auto renderer = road_render::RoadSceneRenderer::Create(BusyRoad(), error);
     ASSERT_TRUE(renderer) << error;
     const road_render::SceneConfig& c = renderer->Config();
-    ORVEX_InitParams params{};
-    params.frameWidth = c.width;
-    params.frameHeight = c.height;
-    params.frameRate = c.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineCalibration calibration{};
     ASSERT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
     C_Engine blank, poisoned;

@@ -21,6 +21,7 @@
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
 #include "hand_made_target.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 #include "tracker_fixture.h"
 
@@ -80,11 +81,7 @@ protected:
         std::string error;
         renderer = RoadSceneRenderer::Create(config, error);
         ASSERT_TRUE(renderer) << error;
-        ORVEX_InitParams params{};
-        params.frameWidth = config.width;
-        params.frameHeight = config.height;
-        params.frameRate = config.fps;
-        params.scene = renderer->Geometry().scene;
+        const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
         EngineCalibration calibration{};
         ASSERT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
         ASSERT_TRUE(engine.Rebuild(calibration, config.width, config.height, config.fps));

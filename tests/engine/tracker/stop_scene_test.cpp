@@ -9,25 +9,13 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
+#include "testing/render/stopping_car_scene.h"
 
 namespace {
 
 using road_render::SceneConfig;
-using road_render::VehicleType;
-
-// One car coming towards the camera in lane 0 of two, held at the stop line from 9.3 s on.
-SceneConfig StoppingCar() {
-    SceneConfig config;
-    config.lanes = 2;
-    config.directions = {1, 0};
-    config.meanGap = 0;
-    config.duration = 16;
-    config.vehicles = {{0, 0.0, 50, VehicleType::Car}};
-    config.stops = {{0, 100}};
-    config.stopLanes = {0};
-    return config;
-}
 
 // The picture point of a plane point through B, unrounded.
 void MapThroughB(const EngineCalibration& calibration, double c, double r, double& x, double& y) {
@@ -38,15 +26,11 @@ void MapThroughB(const EngineCalibration& calibration, double c, double r, doubl
 }
 
 TEST(StopScene, OneReportingCallCarriesTheStopBoxOfTheLane) {
-    const SceneConfig config = StoppingCar();
+    const SceneConfig config = road_render::StoppingCarScene();
     std::string error;
     const auto renderer = road_render::RoadSceneRenderer::Create(config, error);
     ASSERT_TRUE(renderer) << error;
-    ORVEX_InitParams params{};
-    params.frameWidth = config.width;
-    params.frameHeight = config.height;
-    params.frameRate = config.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     EngineCalibration calibration;
     ASSERT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
     C_Engine engine;

@@ -105,6 +105,16 @@ MessageBoxAnswerer::MessageBoxAnswerer() {
     timer_.start();
 }
 
+void AnsweredGuiTest::SetUp() {
+    GuiTest::SetUp();
+    answerer_ = std::make_unique<MessageBoxAnswerer>();
+}
+
+void AnsweredGuiTest::TearDown() {
+    answerer_.reset();
+    GuiTest::TearDown();
+}
+
 void WhenModalShown(std::function<void(QWidget& modal)> script) {
     // Owned by the application as well: a deletion still pending when a test ends goes with it.
     auto* poll = new QTimer(QCoreApplication::instance());

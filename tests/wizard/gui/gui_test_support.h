@@ -43,6 +43,17 @@ private:
     std::vector<ShownMessage> messages_;
 };
 
+// A GUI test whose message boxes are all answered with OK and kept.
+class AnsweredGuiTest : public GuiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
+
+private:
+    std::unique_ptr<MessageBoxAnswerer> answerer_;
+};
+
 // Runs the script once the next modal window is shown; the script finds it as the active
 // modal widget and must end it. A window the script leaves open fails the test and is closed.
 void WhenModalShown(std::function<void(QWidget& modal)> script);

@@ -44,17 +44,12 @@ QString Metres(int centimetres) {
     return QString::asprintf("%.2f", centimetres / 100.0);
 }
 
-class Page1Test : public GuiTest {
+class Page1Test : public AnsweredGuiTest {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
-        answerer_ = std::make_unique<MessageBoxAnswerer>();
+        AnsweredGuiTest::SetUp();
         road = RenderRoad();
         camera = road.camera;
-    }
-    void TearDown() override {
-        answerer_.reset();
-        GuiTest::TearDown();
     }
 
     // Runs the wizard on the rendered road with the script on the sheet; answers SCN_Show.
@@ -63,14 +58,9 @@ protected:
         const QByteArray png = EncodePicture(road.picture, "png");
         return SCN_Show(owner, png.constData(), static_cast<uint32_t>(png.size()), &scene, &camera);
     }
-    const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
-
     RenderedRoad road;
     AffixmentScene scene{};
     AffixmentCamera camera{};
-
-private:
-    std::unique_ptr<MessageBoxAnswerer> answerer_;
 };
 
 TEST_F(Page1Test, CameraValuesShowWithFiveDigitsAndTheSheetIsCentredOnTheScreen) {

@@ -83,7 +83,7 @@ private:
     QWidget* view_;
 };
 
-class Page2Test : public GuiTest {
+class Page2Test : public AnsweredGuiTest {
 protected:
     // Runs the wizard on a 640 x 480 picture with the script on the page, reached with the
     // camera values of the record; answers SCN_Show.
@@ -96,21 +96,8 @@ protected:
         return ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera);
     }
 
-    void SetUp() override {
-        GuiTest::SetUp();
-        answerer_ = std::make_unique<MessageBoxAnswerer>();
-    }
-    void TearDown() override {
-        answerer_.reset();
-        GuiTest::TearDown();
-    }
-    const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
-
     AffixmentScene scene{};
     AffixmentCamera camera{752, 582, 6.5, 6.25, 8.0, 7.5};
-
-private:
-    std::unique_ptr<MessageBoxAnswerer> answerer_;
 };
 
 TEST_F(Page2Test, OrdersClickedEndsIntoLeftAndRightEdgesAndWritesThemOnNext) {

@@ -62,21 +62,7 @@ AffixmentPoint ModelGround(const AffixmentScene& scene, const AffixmentCamera& c
                           static_cast<int16_t>(static_cast<int>(Y * 100 + 0.5))};
 }
 
-class Page3Test : public GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        answerer_ = std::make_unique<MessageBoxAnswerer>();
-    }
-    void TearDown() override {
-        answerer_.reset();
-        GuiTest::TearDown();
-    }
-    const std::vector<ShownMessage>& Messages() const { return answerer_->Messages(); }
-
-private:
-    std::unique_ptr<MessageBoxAnswerer> answerer_;
-};
+class Page3Test : public AnsweredGuiTest {};
 
 TEST_F(Page3Test, LaneWidthsComeFromUsableStoredSharesElseFromTheDefaults) {
     struct Case {

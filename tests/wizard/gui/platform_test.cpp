@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -32,6 +33,17 @@ void SelectMarker(DrawingContext& dc) {
     dc.SelectBrush(Brush{kYellow});
 }
 
+struct PixelIs {
+    int x, y;
+    QRgb colour;
+};
+
+void ExpectPixels(const QImage& image, std::initializer_list<PixelIs> pixels) {
+    for (const PixelIs& p : pixels) {
+        EXPECT_EQ(image.pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    }
+}
+
 TEST(DrawingContext, ShapesLinesAndClipsLeaveOutTheirRightAndBottomEdges) {
     QImage image = Canvas();
     {
@@ -41,14 +53,14 @@ TEST(DrawingContext, ShapesLinesAndClipsLeaveOutTheirRightAndBottomEdges) {
         dc.MoveTo(0, 20);
         dc.LineTo(10, 20);
     }
-    EXPECT_EQ(image.pixel(2, 2), kRed);
-    EXPECT_EQ(image.pixel(7, 5), kRed);
-    EXPECT_EQ(image.pixel(4, 4), kYellow);
-    EXPECT_EQ(image.pixel(8, 2), kWhite);
-    EXPECT_EQ(image.pixel(2, 6), kWhite);
-    EXPECT_EQ(image.pixel(0, 20), kRed);
-    EXPECT_EQ(image.pixel(9, 20), kRed);
-    EXPECT_EQ(image.pixel(10, 20), kWhite);
+    ExpectPixels(image, {{2, 2, kRed},
+                         {7, 5, kRed},
+                         {4, 4, kYellow},
+                         {8, 2, kWhite},
+                         {2, 6, kWhite},
+                         {0, 20, kRed},
+                         {9, 20, kRed},
+                         {10, 20, kWhite}});
 
     QImage ellipse = Canvas();
     {
@@ -58,16 +70,16 @@ TEST(DrawingContext, ShapesLinesAndClipsLeaveOutTheirRightAndBottomEdges) {
         dc.SetClipRect(0, 0, 5, 5);
         dc.Rectangle(0, 0, 20, 20);
     }
-    EXPECT_EQ(ellipse.pixel(10, 10), kYellow);
-    EXPECT_EQ(ellipse.pixel(7, 10), kRed);
-    EXPECT_EQ(ellipse.pixel(13, 10), kRed);
-    EXPECT_EQ(ellipse.pixel(10, 7), kRed);
-    EXPECT_EQ(ellipse.pixel(10, 13), kRed);
-    EXPECT_EQ(ellipse.pixel(6, 10), kWhite);
-    EXPECT_EQ(ellipse.pixel(14, 10), kWhite);
-    EXPECT_EQ(ellipse.pixel(4, 4), kYellow);
-    EXPECT_EQ(ellipse.pixel(5, 4), kWhite);
-    EXPECT_EQ(ellipse.pixel(4, 5), kWhite);
+    ExpectPixels(ellipse, {{10, 10, kYellow},
+                           {7, 10, kRed},
+                           {13, 10, kRed},
+                           {10, 7, kRed},
+                           {10, 13, kRed},
+                           {6, 10, kWhite},
+                           {14, 10, kWhite},
+                           {4, 4, kYellow},
+                           {5, 4, kWhite},
+                           {4, 5, kWhite}});
 }
 
 TEST(DrawingContext, StretchRepeatsWholePixelsAndRecordingsReplayTheSame) {

@@ -9,6 +9,7 @@
 
 #include "orvex64.h"
 #include "sample_scene.h"
+#include "testing/render/init_params.h"
 #include "testing/render/road_scene_renderer.h"
 
 namespace {
@@ -140,11 +141,7 @@ TEST(ProcessFrameHeapUse, NoAllocationOnRenderedTraffic) {
     std::string error;
     const auto renderer = road_render::RoadSceneRenderer::Create(config, error);
     ASSERT_TRUE(renderer) << error;
-    ORVEX_InitParams params{};
-    params.frameWidth = config.width;
-    params.frameHeight = config.height;
-    params.frameRate = config.fps;
-    params.scene = renderer->Geometry().scene;
+    const ORVEX_InitParams params = road_render::InitParamsFor(*renderer);
     int32_t handle = 0;
     ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
     ASSERT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
