@@ -16,10 +16,6 @@ constexpr uint8_t kStaticFrames = 30;
 constexpr int32_t kNarrowestPlane = 32;  // the kernels walk 16 half-grid columns at a time
 static_assert(C_VEdgeAnalyser::kBlockLength <= 255, "a byte holds the counts of a block");
 
-uint8_t Mask(bool holds) {
-    return holds ? 255 : 0;
-}
-
 }  // namespace
 
 bool C_VEdgeAnalyser::Init(int32_t planeWidth, int32_t planeHeight) {
@@ -82,11 +78,9 @@ void C_VEdgeAnalyser::Process(const VEdgeInput* input) {
 
 void C_VEdgeAnalyser::LearnStaticEdges() {
     const int32_t n = m_width * m_height;
-    for (int32_t p = 0; p < n; ++p) {
-        m_staticWide[p] = Mask(m_wideCount[p] >= kStaticFrames);
-        m_staticPos[p] = Mask(m_posCount[p] >= kStaticFrames);
-        m_staticNeg[p] = Mask(m_negCount[p] >= kStaticFrames);
-    }
+    VEdgeCountReached(m_wideCount, kStaticFrames, m_staticWide, n);
+    VEdgeCountReached(m_posCount, kStaticFrames, m_staticPos, n);
+    VEdgeCountReached(m_negCount, kStaticFrames, m_staticNeg, n);
 }
 
 // The foreground level of every half-grid row into work8B. Row i samples plane rows 2i and

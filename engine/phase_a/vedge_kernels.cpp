@@ -117,6 +117,19 @@ void VEdgeCountFrames(const int16_t* cur, uint8_t keep, uint8_t* wide, uint8_t* 
     }
 }
 
+void VEdgeCountReached(const uint8_t* count, uint8_t frames, uint8_t* mask, int32_t n) {
+    const __m128i highestShort = Bytes(frames - 1);
+    int32_t p = 0;
+    for (; p + 16 <= n; p += 16) {
+        const __m128i below =
+            _mm_cmpeq_epi8(_mm_subs_epu8(Load(count + p), highestShort), _mm_setzero_si128());
+        Store(mask + p, _mm_xor_si128(below, Bytes(0xFF)));
+    }
+    for (; p < n; ++p) {
+        mask[p] = count[p] >= frames ? 255 : 0;
+    }
+}
+
 void VEdgeCountForeground(const uint8_t* prj, const uint8_t* bg8, uint8_t* samples, int32_t w) {
     const __m128i lowBytes = Words(0x00FF);
     // 0/1 bytes where abs(prj - bg8) >= 20; a 16-bit lane then holds the bytes of one column.

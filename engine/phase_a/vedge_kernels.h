@@ -10,6 +10,9 @@
 void VEdgeCountFrames(const int16_t* cur, uint8_t keep, uint8_t* wide, uint8_t* pos, uint8_t* neg,
                       int32_t n);
 
+// 255 where a count reached frames (>= 1), 0 elsewhere.
+void VEdgeCountReached(const uint8_t* count, uint8_t frames, uint8_t* mask, int32_t n);
+
 // Per half-grid column k of one plane row: how many of plane pixels 2k and 2k+1 differ from the
 // background mean by 20 or more (0..2). The last column has no sample and counts none. w >= 16.
 void VEdgeCountForeground(const uint8_t* prj, const uint8_t* bg8, uint8_t* samples, int32_t w);
