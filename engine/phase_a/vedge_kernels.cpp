@@ -41,16 +41,23 @@ __m128i Counted(__m128i count, __m128i keep, __m128i mask) {
     return _mm_sub_epi8(_mm_and_si128(count, keep), mask);
 }
 
-// Sixteen 0/255 bytes where abs(v - u) >= 500; the saturated differences keep the comparison
-// exact.
-__m128i Changed(const __m128i v[2], const __m128i u[2]) {
+// abs(v), saturated: -32768 gives 32767, which every threshold here treats alike.
+__m128i Magnitude(__m128i v) {
+    return _mm_max_epi16(v, _mm_subs_epi16(_mm_setzero_si128(), v));
+}
+
+// Sixteen pixels where the 16-bit values exceed t, as 0/255 bytes.
+__m128i Above(const __m128i a[2], int32_t t) {
+    return Pack(_mm_cmpgt_epi16(a[0], Words(t)), _mm_cmpgt_epi16(a[1], Words(t)));
+}
+
+// 16-bit masks where abs(v) >= 500 and abs(v - u) >= 500; the saturated differences keep the
+// comparison exact.
+__m128i MovingHalf(__m128i v, __m128i u, __m128i magnitude) {
     const __m128i limit = Words(499);
-    __m128i half[2];
-    for (int32_t i = 0; i < 2; ++i) {
-        half[i] = _mm_or_si128(_mm_cmpgt_epi16(_mm_subs_epi16(v[i], u[i]), limit),
-                               _mm_cmpgt_epi16(_mm_subs_epi16(u[i], v[i]), limit));
-    }
-    return Pack(half[0], half[1]);
+    const __m128i changed = _mm_or_si128(_mm_cmpgt_epi16(_mm_subs_epi16(v, u), limit),
+                                         _mm_cmpgt_epi16(_mm_subs_epi16(u, v), limit));
+    return _mm_and_si128(_mm_cmpgt_epi16(magnitude, limit), changed);
 }
 
 // The band masks of sixteen columns, accumulated over the rows of the band.
@@ -63,15 +70,17 @@ struct BandMasks {
 void AddRow(const VEdgeBandSource& s, int32_t p, BandMasks& band) {
     const __m128i v[2] = {Load(s.cur + p), Load(s.cur + p + 8)};
     const __m128i u[2] = {Load(s.prev + p), Load(s.prev + p + 8)};
-    const __m128i notPos = _mm_xor_si128(Load(s.staticPos + p), Bytes(0xFF));
-    const __m128i notNeg = _mm_xor_si128(Load(s.staticNeg + p), Bytes(0xFF));
-    const __m128i strong = _mm_or_si128(_mm_and_si128(AtLeast(v, 1300), notPos),
-                                        _mm_and_si128(AtMost(v, -1300), notNeg));
-    const __m128i weak = _mm_or_si128(_mm_and_si128(AtLeast(v, 300), notPos),
-                                      _mm_and_si128(AtMost(v, -300), notNeg));
-    const __m128i large = _mm_or_si128(AtLeast(v, 500), AtMost(v, -500));
-    const __m128i moving =
-        _mm_andnot_si128(Load(s.staticWide + p), _mm_and_si128(large, Changed(v, u)));
+    const __m128i magnitude[2] = {Magnitude(v[0]), Magnitude(v[1])};
+    const __m128i negative = Pack(_mm_cmpgt_epi16(_mm_setzero_si128(), v[0]),
+                                  _mm_cmpgt_epi16(_mm_setzero_si128(), v[1]));
+    // An edge is left out where the static mask of its own sign is set.
+    const __m128i staticOfSign = _mm_or_si128(_mm_and_si128(negative, Load(s.staticNeg + p)),
+                                              _mm_andnot_si128(negative, Load(s.staticPos + p)));
+    const __m128i strong = _mm_andnot_si128(staticOfSign, Above(magnitude, 1299));
+    const __m128i weak = _mm_andnot_si128(staticOfSign, Above(magnitude, 299));
+    const __m128i moving = _mm_andnot_si128(
+        Load(s.staticWide + p),
+        Pack(MovingHalf(v[0], u[0], magnitude[0]), MovingHalf(v[1], u[1], magnitude[1])));
     band.strong = _mm_or_si128(band.strong, strong);
     band.weak = _mm_or_si128(band.weak, _mm_and_si128(weak, Load(s.level + p)));
     band.moving = _mm_and_si128(band.moving, moving);
