@@ -161,12 +161,13 @@ void VEdgeCountForeground(const uint8_t* prj, const uint8_t* bg8, uint8_t* sampl
 }
 
 void VEdgeForegroundLevel(const uint8_t* above, const uint8_t* below, uint8_t* level, int32_t w) {
-    // 255 * c / 4 for c = 0..4 is 64 * c - 1 modulo 256, or 0 for c = 0.
+    // 255 * c / 4 for c = 0..4 is 64 * c - 1 modulo 256, or 0 for c = 0. The shift works in
+    // 16-bit lanes: the bit that c = 4 carries into the next byte is masked off.
     ForEachSixteen(w, [&](int32_t x) {
         const __m128i count = _mm_add_epi8(Load(above + x), Load(below + x));
         const __m128i times64 = _mm_and_si128(_mm_slli_epi16(count, 6), Bytes(0xC0));
-        const __m128i some = _mm_xor_si128(_mm_cmpeq_epi8(count, _mm_setzero_si128()), Bytes(0xFF));
-        Store(level + x, _mm_add_epi8(times64, some));
+        const __m128i any = _mm_xor_si128(_mm_cmpeq_epi8(count, _mm_setzero_si128()), Bytes(0xFF));
+        Store(level + x, _mm_add_epi8(times64, any));
     });
 }
 
