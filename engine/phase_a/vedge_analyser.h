@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/primitives/image_primitives.h"
-
 // Images of one analysed frame; all with packed rows. The work images are lent by the frame
-// preparation and overwritten; work8A must hold a mask of the projection plane.
+// preparation; only work8B is used, overwritten with the foreground level of the half grid.
 struct VEdgeInput {
     const uint8_t* prj;        // projection plane, planeWidth x planeHeight
     const int16_t* halfB;      // vertical-edge response of the half grid, current frame
@@ -29,7 +27,8 @@ public:
     C_VEdgeAnalyser(const C_VEdgeAnalyser&) = delete;
     C_VEdgeAnalyser& operator=(const C_VEdgeAnalyser&) = delete;
 
-    // Called with (lanes * 64, 192); false (holding nothing) when out of memory.
+    // Called with (lanes * 64, 192); false (holding nothing) when out of memory or the plane is
+    // narrower than 32 columns.
     bool Init(int32_t planeWidth, int32_t planeHeight);
     void Free();
     void Process(const VEdgeInput* input);
@@ -41,28 +40,26 @@ public:
     const int32_t* VertMoving() const { return m_vertMoving; }
 
 private:
-    void UpdateStatistics(const int16_t* cur);
     void LearnStaticEdges();
     void SampleForeground(const VEdgeInput& input);
-    void ReduceBands();
+    void ReduceBands(const VEdgeInput& input);
 
     int32_t m_width = 0;  // half grid
     int32_t m_height = 0;
     int32_t m_planeWidth = 0;
-    int32_t m_planeHeight = 0;
-    ImgSize m_region = {0, 0};
     int32_t m_blockCounter = 0;
 
-    int16_t* m_wideCount = nullptr;  // frames of the block with abs(cur) >= 300
-    int16_t* m_posCount = nullptr;   // cur >= 200
-    int16_t* m_negCount = nullptr;   // cur <= -200
+    // Frames of the block with abs(cur) >= 300, cur >= 200 and cur <= -200; a block is at most
+    // 128 frames, so a byte holds each count.
+    uint8_t* m_wideCount = nullptr;
+    uint8_t* m_posCount = nullptr;
+    uint8_t* m_negCount = nullptr;
     uint8_t* m_staticWide = nullptr;
     uint8_t* m_staticPos = nullptr;
     uint8_t* m_staticNeg = nullptr;
-    uint8_t* m_moving = nullptr;
-    uint8_t* m_movingNotStatic = nullptr;
-    uint8_t* m_strong = nullptr;
-    uint8_t* m_weak = nullptr;
+    // Foreground samples of the plane rows above and below a half-grid row, one row each.
+    uint8_t* m_samplesAbove = nullptr;
+    uint8_t* m_samplesBelow = nullptr;
     int32_t* m_vertStrong = nullptr;
     int32_t* m_vertWeak = nullptr;
     int32_t* m_vertMoving = nullptr;

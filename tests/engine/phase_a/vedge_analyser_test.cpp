@@ -183,6 +183,9 @@ TEST(VEdgeAnalyser, FreeIsSafeBeforeInitAndInitCanBeRepeated) {
     analyser.Free();
     ASSERT_TRUE(analyser.Init(6 * 64, 192));
     ASSERT_TRUE(analyser.Init(2 * 64, 192));
+    EXPECT_FALSE(analyser.Init(30, 192));  // narrower than the 16 columns a kernel step reads
+    EXPECT_EQ(analyser.VertStrong(), nullptr);
+    ASSERT_TRUE(analyser.Init(32, 192));
     analyser.Free();
     analyser.Free();
     EXPECT_EQ(analyser.VertStrong(), nullptr);
