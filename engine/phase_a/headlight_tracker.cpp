@@ -20,6 +20,14 @@ int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
 }
 
+// Runs of a band row are disjoint and in column order, so their starts, ends and centres all
+// rise: the runs within a span of columns are consecutive and the scans stop at the first run
+// past it.
+LightRun* FirstRunEndingAtOrAfter(LightRun* runs, int32_t count, int32_t column) {
+    return std::partition_point(runs, runs + count,
+                                [column](const LightRun& run) { return run.end < column; });
+}
+
 }  // namespace
 
 void LightRunRows::Allocate(int32_t bands, int32_t room) {
@@ -205,19 +213,18 @@ void C_HeadlightTracker::ExtractLightRuns() {
 }
 
 void C_HeadlightTracker::SuppressChains() {
-    // Of a chain of runs over consecutive band rows only the one in the lowest row stays free.
+    // Of a chain of runs over consecutive band rows only the one in the lowest row stays free:
+    // a lower run is taken when it starts at most four columns after an upper run ends and ends
+    // at most five columns before that run starts.
     for (int32_t i = 0; i < kBands - 1; ++i) {
         const LightRun* upper = m_runs.Row(i);
         LightRun* lower = m_runs.Row(i + 1);
+        LightRun* lowerEnd = lower + m_runs.Count(i + 1);
         for (int32_t s = 0; s < m_runs.Count(i); ++s) {
-            for (int32_t k = 0; k < m_runs.Count(i + 1); ++k) {
-                if (lower[k].start - upper[s].end > 4) {
-                    break;
-                }
-                if (Overlap(upper[s].start, upper[s].end, lower[k].start - 4, lower[k].end + 4) >=
-                    0) {
-                    lower[k].used = 1;
-                }
+            for (LightRun* run =
+                     FirstRunEndingAtOrAfter(lower, m_runs.Count(i + 1), upper[s].start - 5);
+                 run != lowerEnd && run->start - upper[s].end <= 4; ++run) {
+                run->used = 1;
             }
         }
     }
@@ -226,22 +233,20 @@ void C_HeadlightTracker::SuppressChains() {
         LightRun* runs = m_runs.Row(b);
         const int32_t count = m_runs.Count(b);
         for (int32_t j = 0; j + 1 < count; ++j) {
-            bool searching = runs[j].used == 0;
-            while (searching) {
-                searching = false;
-                for (int32_t k = j + 1; k < count; ++k) {
-                    if (runs[k].used != 0 ||
-                        (runs[k].start + runs[k].end) - (runs[j].start + runs[j].end) > 20) {
-                        continue;
-                    }
-                    if (runs[k].end - runs[k].start > runs[j].end - runs[j].start) {
-                        runs[j].used = 1;
-                    } else {
-                        runs[k].used = 1;
-                        searching = true;
-                    }
+            if (runs[j].used != 0) {
+                continue;
+            }
+            const int32_t centre = runs[j].start + runs[j].end;
+            for (int32_t k = j + 1; k < count && (runs[k].start + runs[k].end) - centre <= 20;
+                 ++k) {
+                if (runs[k].used != 0) {
+                    continue;
+                }
+                if (runs[k].end - runs[k].start > runs[j].end - runs[j].start) {
+                    runs[j].used = 1;
                     break;
                 }
+                runs[k].used = 1;
             }
         }
     }
@@ -258,24 +263,30 @@ bool C_HeadlightTracker::CountedTrackNear(int32_t start, int32_t end) const {
 
 void C_HeadlightTracker::SuppressReflections() {
     // A lamp's reflection on the road lies just beyond it; near the camera a confirmed pair
-    // decides which of the two is the lamp.
+    // decides which of the two is the lamp. A free run within three columns of the lamp in any of
+    // the five band rows above counts; the decision is the same for every such run of one lamp.
     for (int32_t lower = kBands - 1; lower >= 1; --lower) {
         LightRun* lowerRuns = m_runs.Row(lower);
         for (int32_t s = 0; s < m_runs.Count(lower); ++s) {
-            if (lowerRuns[s].used != 0) {
+            LightRun& lamp = lowerRuns[s];
+            if (lamp.used != 0) {
                 continue;
             }
-            LightRun& lamp = lowerRuns[s];
+            int32_t lampStays = lower < kFirstNearBand ? 1 : -1;  // -1: not yet decided
             for (int32_t upper = lower - 1; upper >= std::max(lower - 5, 0); --upper) {
                 LightRun* upperRuns = m_runs.Row(upper);
-                for (int32_t u = 0; u < m_runs.Count(upper); ++u) {
-                    LightRun& other = upperRuns[u];
-                    if (other.used != 0 ||
-                        Overlap(lamp.start, lamp.end, other.start - 2, other.end + 2) < 0) {
+                LightRun* upperEnd = upperRuns + m_runs.Count(upper);
+                for (LightRun* other =
+                         FirstRunEndingAtOrAfter(upperRuns, m_runs.Count(upper), lamp.start - 3);
+                     other != upperEnd && other->start <= lamp.end + 3; ++other) {
+                    if (other->used != 0) {
                         continue;
                     }
-                    if (lower < kFirstNearBand || CountedTrackNear(lamp.start, lamp.end)) {
-                        other.used = 1;
+                    if (lampStays < 0) {
+                        lampStays = CountedTrackNear(lamp.start, lamp.end) ? 1 : 0;
+                    }
+                    if (lampStays != 0) {
+                        other->used = 1;
                     } else {
                         lamp.used = 1;
                     }
@@ -297,9 +308,10 @@ void C_HeadlightTracker::PairLights() {
                 continue;
             }
             int32_t partner = -1;
-            for (int32_t k = j + 1; k < count; ++k) {
-                if (runs[k].used == 0 &&
-                    (runs[k].start + runs[k].end) - (runs[j].start + runs[j].end) <= 32) {
+            const int32_t centre = runs[j].start + runs[j].end;
+            for (int32_t k = j + 1; k < count && (runs[k].start + runs[k].end) - centre <= 32;
+                 ++k) {
+                if (runs[k].used == 0) {
                     partner = k;
                     break;
                 }
