@@ -4,8 +4,8 @@
 #include <climits>
 #include <new>
 
+#include "engine/phase_a/edge_threshold_bits.h"
 #include "engine/phase_a/span_overlap.h"
-#include "engine/primitives/image_primitives.h"
 
 namespace {
 
@@ -15,6 +15,18 @@ constexpr int32_t kMinLampDistance = 11;
 constexpr int32_t kMaxLampDistance = 15;
 constexpr int32_t kFirstNearBand = 19;
 constexpr int32_t kLastStartBand = 18;
+// The outermost band rows yield no light runs.
+constexpr int32_t kFirstRunBand = 1;
+constexpr int32_t kLastRunBand = C_HeadlightTracker::kBands - 2;
+
+// Rows of the column masks and of the work rows.
+constexpr int32_t kRightSpreadSources = 0;  // vertical edges at or above the threshold
+constexpr int32_t kLeftSpreadSources = 1;   // vertical edges at or below its negative
+constexpr int32_t kRunColumns = 2;          // columns off the two border columns on each side
+constexpr int32_t kMaskRows = 3;
+constexpr int32_t kSpotRow = 0;
+constexpr int32_t kCellRow = 1;
+constexpr int32_t kWorkRows = 2;
 
 int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
@@ -50,13 +62,12 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
     }
     m_width = width;
     m_height = height;
-    const size_t pixels = static_cast<size_t>(width) * height;
     try {
-        for (auto* mask : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_rowSpots, &m_columnSpots,
-                           &m_spots, &m_pairSpots}) {
-            mask->assign(pixels, 0);
+        for (auto* edges : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg}) {
+            edges->Allocate(width, height);
         }
-        m_bandImage.assign(static_cast<size_t>(width) * kBands, 0);
+        m_columnMasks.Allocate(width, kMaskRows);
+        m_workRows.Allocate(width, kWorkRows);
         // Light runs are separated by an empty cell and kept off the two border columns on
         // each side, so a band row holds at most (width - 3) / 2 of them; a pair takes two runs.
         m_runs.Allocate(kBands, width / 2);
@@ -65,6 +76,10 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
         Free();
         return false;
     }
+    // Edges in the outermost kSpread columns do not spread towards the border beyond them.
+    SetColumns(m_columnMasks.Row(kRightSpreadSources), kSpread, width - 1);
+    SetColumns(m_columnMasks.Row(kLeftSpreadSources), 0, width - 1 - kSpread);
+    SetColumns(m_columnMasks.Row(kRunColumns), 2, width - 3);
     for (auto& track : m_tracks) {
         track = LightTrack{};
     }
@@ -72,11 +87,9 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
 }
 
 void C_HeadlightTracker::Free() {
-    for (auto* mask : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_rowSpots, &m_columnSpots, &m_spots,
-                       &m_pairSpots}) {
-        std::vector<uint8_t>().swap(*mask);
+    for (auto* bits : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_columnMasks, &m_workRows}) {
+        bits->Release();
     }
-    std::vector<int32_t>().swap(m_bandImage);
     m_runs.Release();
     m_pairs.Release();
     m_width = 0;
@@ -92,124 +105,88 @@ void C_HeadlightTracker::Process(const HeadlightInput* input) {
     StartLightTracks();
 }
 
+// Light runs are the runs of band-row cells holding a lamp of a pair: a spot in any of the band
+// row's four rows with another spot 11 to 15 columns away on either side.
 void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
-    const ImgSize size{m_width, m_height};
-    const int32_t step16 = 2 * m_width;
-    const int32_t step8 = m_width;
-    ImgCompareConst16(input.halfC, step16, kEdgeThreshold, m_cPos.data(), step8, size,
-                      ImgCmpGreaterEqual);
-    ImgCompareConst16(input.halfC, step16, -kEdgeThreshold, m_cNeg.data(), step8, size,
-                      ImgCmpLessEqual);
-    ImgCompareConst16(input.halfB, step16, kEdgeThreshold, m_bPos.data(), step8, size,
-                      ImgCmpGreaterEqual);
-    ImgCompareConst16(input.halfB, step16, -kEdgeThreshold, m_bNeg.data(), step8, size,
-                      ImgCmpLessEqual);
-    SpreadRows();
-    ImgAnd8(m_cPos.data(), step8, m_cNeg.data(), step8, m_rowSpots.data(), step8, size);
-    SpreadColumns();
-    ImgAnd8(m_bPos.data(), step8, m_bNeg.data(), step8, m_columnSpots.data(), step8, size);
-    ImgAnd8(m_rowSpots.data(), step8, m_columnSpots.data(), step8, m_spots.data(), step8, size);
-    PairSpots();
-    OrBandRows();
-    ExtractLightRuns();
-}
-
-// Spreads in the direction already visited, so only pixels set before the spreading spread.
-void C_HeadlightTracker::SpreadRows() {
-    const int32_t a = m_width;
-    for (int32_t r = kSpread; r < m_height; ++r) {
-        for (int32_t x = 0; x < a; ++x) {
-            if (m_cPos[r * a + x] != 0) {
-                for (int32_t k = 1; k <= kSpread; ++k) {
-                    m_cPos[(r - k) * a + x] = 255;
-                }
-            }
-        }
-    }
-    for (int32_t r = m_height - 1 - kSpread; r >= 0; --r) {
-        for (int32_t x = 0; x < a; ++x) {
-            if (m_cNeg[r * a + x] != 0) {
-                for (int32_t k = 1; k <= kSpread; ++k) {
-                    m_cNeg[(r + k) * a + x] = 255;
-                }
-            }
-        }
-    }
-}
-
-void C_HeadlightTracker::SpreadColumns() {
-    const int32_t a = m_width;
     for (int32_t r = 0; r < m_height; ++r) {
-        uint8_t* pos = m_bPos.data() + r * a;
-        uint8_t* neg = m_bNeg.data() + r * a;
-        for (int32_t x = kSpread; x < a; ++x) {
-            if (pos[x] != 0) {
-                std::fill(pos + x - kSpread, pos + x, uint8_t{255});
-            }
-        }
-        for (int32_t x = a - 1 - kSpread; x >= 0; --x) {
-            if (neg[x] != 0) {
-                std::fill(neg + x + 1, neg + x + 1 + kSpread, uint8_t{255});
-            }
-        }
+        ThresholdEdgeRow(input.halfC + r * m_width, m_width, kEdgeThreshold, m_cPos.Row(r),
+                         m_cNeg.Row(r));
     }
-}
-
-void C_HeadlightTracker::PairSpots() {
-    const int32_t a = m_width;
-    std::fill(m_pairSpots.begin(), m_pairSpots.end(), uint8_t{0});
-    for (int32_t r = 0; r < m_height; ++r) {
-        const uint8_t* spots = m_spots.data() + r * a;
-        uint8_t* pairs = m_pairSpots.data() + r * a;
-        for (int32_t j = 0; j < a; ++j) {
-            if (spots[j] == 0) {
-                continue;
-            }
-            for (int32_t d = kMinLampDistance; d <= kMaxLampDistance && j + d < a; ++d) {
-                if (spots[j + d] != 0) {
-                    pairs[j] = 255;
-                    pairs[j + d] = 255;
-                }
-            }
-        }
+    for (int32_t r = 4 * kFirstRunBand; r < 4 * (kLastRunBand + 1); ++r) {
+        ThresholdEdgeRow(input.halfB + r * m_width, m_width, kEdgeThreshold, m_bPos.Row(r),
+                         m_bNeg.Row(r));
     }
-}
-
-void C_HeadlightTracker::OrBandRows() {
-    const int32_t a = m_width;
-    for (int32_t b = 0; b < kBands; ++b) {
-        int32_t* cells = m_bandImage.data() + b * a;
-        for (int32_t x = 0; x < a; ++x) {
-            uint8_t any = 0;
-            for (int32_t r = 4 * b; r < 4 * b + 4; ++r) {
-                any |= m_pairSpots[r * a + x];
-            }
-            cells[x] = static_cast<int8_t>(any);
-        }
-    }
-}
-
-void C_HeadlightTracker::ExtractLightRuns() {
-    const int32_t a = m_width;
-    for (int32_t b = 0; b < kBands - 1; ++b) {
-        m_runs.Clear(b);
-        int32_t* cells = m_bandImage.data() + b * a;
-        cells[0] = cells[1] = cells[a - 2] = cells[a - 1] = 0;
-        int32_t x = 0;
-        while (x < a) {
-            if (cells[x] == 0) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < a && cells[x] != 0) {
-                ++x;
-            }
-            m_runs.Append(b, start, x - 1);
-        }
-    }
+    const int32_t words = m_workRows.Words();
+    uint64_t* spots = m_workRows.Row(kSpotRow);
+    uint64_t* cells = m_workRows.Row(kCellRow);
+    const uint64_t* runColumns = m_columnMasks.Row(kRunColumns);
     m_runs.Clear(0);
     m_runs.Clear(kBands - 1);
+    for (int32_t b = kFirstRunBand; b <= kLastRunBand; ++b) {
+        std::fill(cells, cells + words, uint64_t{0});
+        for (int32_t r = 4 * b; r < 4 * b + 4; ++r) {
+            MarkSpots(r, spots);
+            for (int32_t w = 0; w < words; ++w) {
+                uint64_t partners = 0;
+                for (int32_t d = kMinLampDistance; d <= kMaxLampDistance; ++d) {
+                    partners |= ShiftTowardsStart(spots[w], spots[w + 1], d) |
+                                ShiftTowardsEnd(spots[w - 1], spots[w], d);
+                }
+                cells[w] |= spots[w] & partners;
+            }
+        }
+        for (int32_t w = 0; w < words; ++w) {
+            cells[w] &= runColumns[w];
+        }
+        ExtractLightRuns(b, cells);
+    }
+}
+
+// A spot lies between strong horizontal edges, of the threshold's sign in it or up to kSpread
+// rows below and of the opposite sign in it or up to kSpread rows above, and between strong
+// vertical edges likewise up to kSpread columns right and left. Rows of the run bands are far
+// enough from the top and bottom that all those rows exist.
+void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
+    const uint64_t* rightSources = m_columnMasks.Row(kRightSpreadSources);
+    const uint64_t* leftSources = m_columnMasks.Row(kLeftSpreadSources);
+    const uint64_t* bPos = m_bPos.Row(row);
+    const uint64_t* bNeg = m_bNeg.Row(row);
+    const uint64_t* cPos[kSpread + 1];
+    const uint64_t* cNeg[kSpread + 1];
+    for (int32_t k = 0; k <= kSpread; ++k) {
+        cPos[k] = m_cPos.Row(row + k);
+        cNeg[k] = m_cNeg.Row(row - k);
+    }
+    for (int32_t w = 0; w < m_workRows.Words(); ++w) {
+        uint64_t positiveBelow = 0;
+        uint64_t negativeAbove = 0;
+        for (int32_t k = 0; k <= kSpread; ++k) {
+            positiveBelow |= cPos[k][w];
+            negativeAbove |= cNeg[k][w];
+        }
+        const uint64_t rightSource = bPos[w] & rightSources[w];
+        const uint64_t nextRightSource = bPos[w + 1] & rightSources[w + 1];
+        const uint64_t leftSource = bNeg[w] & leftSources[w];
+        const uint64_t previousLeftSource = bNeg[w - 1] & leftSources[w - 1];
+        uint64_t positiveRight = bPos[w];
+        uint64_t negativeLeft = bNeg[w];
+        for (int32_t k = 1; k <= kSpread; ++k) {
+            positiveRight |= ShiftTowardsStart(rightSource, nextRightSource, k);
+            negativeLeft |= ShiftTowardsEnd(previousLeftSource, leftSource, k);
+        }
+        spots[w] = positiveBelow & negativeAbove & positiveRight & negativeLeft;
+    }
+}
+
+void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells) {
+    const int32_t words = m_workRows.Words();
+    m_runs.Clear(band);
+    int32_t start = NextSetColumn(cells, words, 0);
+    while (start < m_width) {
+        const int32_t end = NextClearColumn(cells, words, start);
+        m_runs.Append(band, start, end - 1);
+        start = NextSetColumn(cells, words, end);
+    }
 }
 
 void C_HeadlightTracker::SuppressChains() {
