@@ -35,8 +35,3 @@ constexpr uint64_t ShiftTowardsEnd(uint64_t previous, uint64_t word, int32_t shi
 
 // Sets the bits of columns first to last (inclusive); the others keep their value.
 void SetColumns(uint64_t* row, int32_t first, int32_t last);
-
-// The first column at or after from whose bit is set, or clear; words * 64 when there is none.
-// A row of the image reads as clear beyond its last word.
-int32_t NextSetColumn(const uint64_t* row, int32_t words, int32_t from);
-int32_t NextClearColumn(const uint64_t* row, int32_t words, int32_t from);

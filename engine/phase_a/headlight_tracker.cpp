@@ -1,8 +1,10 @@
 #include "engine/phase_a/headlight_tracker.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <new>
+#include <span>
 
 #include "engine/phase_a/edge_threshold_bits.h"
 #include "engine/phase_a/span_overlap.h"
@@ -32,13 +34,29 @@ int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
 }
 
-// Runs of a band row are disjoint and in column order, so their starts, ends and centres all
-// rise: the runs within a span of columns are consecutive and the scans stop at the first run
-// past it.
-LightRun* FirstRunEndingAtOrAfter(LightRun* runs, int32_t count, int32_t column) {
-    return std::partition_point(runs, runs + count,
-                                [column](const LightRun& run) { return run.end < column; });
-}
+// The runs of a band row that meet a span of columns, for spans visited from left to right. The
+// runs are disjoint and in column order, so those meeting a span are consecutive, and the first
+// of them never lies left of the first for an earlier span.
+class RunsMeeting {
+public:
+    RunsMeeting() = default;
+    RunsMeeting(LightRun* runs, int32_t count) : m_first(runs), m_end(runs + count) {}
+    // The runs with an end at or after first and a start at or before last; first never falls.
+    std::span<LightRun> Span(int32_t first, int32_t last) {
+        while (m_first != m_end && m_first->end < first) {
+            ++m_first;
+        }
+        LightRun* past = m_first;
+        while (past != m_end && past->start <= last) {
+            ++past;
+        }
+        return {m_first, past};
+    }
+
+private:
+    LightRun* m_first = nullptr;
+    LightRun* m_end = nullptr;
+};
 
 }  // namespace
 
@@ -178,14 +196,23 @@ void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
     }
 }
 
+// A run starts at a set cell with a clear one on its left and ends at a set cell with a clear one
+// on its right. Starts and ends both come in column order, one of each per run.
 void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells) {
-    const int32_t words = m_workRows.Words();
     m_runs.Clear(band);
-    int32_t start = NextSetColumn(cells, words, 0);
-    while (start < m_width) {
-        const int32_t end = NextClearColumn(cells, words, start);
-        m_runs.Append(band, start, end - 1);
-        start = NextSetColumn(cells, words, end);
+    LightRun* runs = m_runs.Row(band);
+    int32_t ended = 0;
+    for (int32_t w = 0; w < m_workRows.Words(); ++w) {
+        const int32_t column = w * kColumnsPerWord;
+        uint64_t starts = cells[w] & ~ShiftTowardsEnd(cells[w - 1], cells[w], 1);
+        uint64_t ends = cells[w] & ~ShiftTowardsStart(cells[w], cells[w + 1], 1);
+        for (; starts != 0; starts &= starts - 1) {
+            const int32_t start = column + std::countr_zero(starts);
+            m_runs.Append(band, start, start);  // the end follows
+        }
+        for (; ends != 0; ends &= ends - 1) {
+            runs[ended++].end = column + std::countr_zero(ends);
+        }
     }
 }
 
@@ -195,13 +222,10 @@ void C_HeadlightTracker::SuppressChains() {
     // at most five columns before that run starts.
     for (int32_t i = 0; i < kBands - 1; ++i) {
         const LightRun* upper = m_runs.Row(i);
-        LightRun* lower = m_runs.Row(i + 1);
-        LightRun* lowerEnd = lower + m_runs.Count(i + 1);
+        RunsMeeting lower(m_runs.Row(i + 1), m_runs.Count(i + 1));
         for (int32_t s = 0; s < m_runs.Count(i); ++s) {
-            for (LightRun* run =
-                     FirstRunEndingAtOrAfter(lower, m_runs.Count(i + 1), upper[s].start - 5);
-                 run != lowerEnd && run->start - upper[s].end <= 4; ++run) {
-                run->used = 1;
+            for (LightRun& run : lower.Span(upper[s].start - 5, upper[s].end + 4)) {
+                run.used = 1;
             }
         }
     }
@@ -242,7 +266,13 @@ void C_HeadlightTracker::SuppressReflections() {
     // A lamp's reflection on the road lies just beyond it; near the camera a confirmed pair
     // decides which of the two is the lamp. A free run within three columns of the lamp in any of
     // the five band rows above counts; the decision is the same for every such run of one lamp.
+    constexpr int32_t kReach = 5;  // band rows above a lamp that may hold its reflection
     for (int32_t lower = kBands - 1; lower >= 1; --lower) {
+        const int32_t reach = std::min(lower, kReach);
+        RunsMeeting above[kReach];
+        for (int32_t d = 0; d < reach; ++d) {
+            above[d] = RunsMeeting(m_runs.Row(lower - 1 - d), m_runs.Count(lower - 1 - d));
+        }
         LightRun* lowerRuns = m_runs.Row(lower);
         for (int32_t s = 0; s < m_runs.Count(lower); ++s) {
             LightRun& lamp = lowerRuns[s];
@@ -250,20 +280,16 @@ void C_HeadlightTracker::SuppressReflections() {
                 continue;
             }
             int32_t lampStays = lower < kFirstNearBand ? 1 : -1;  // -1: not yet decided
-            for (int32_t upper = lower - 1; upper >= std::max(lower - 5, 0); --upper) {
-                LightRun* upperRuns = m_runs.Row(upper);
-                LightRun* upperEnd = upperRuns + m_runs.Count(upper);
-                for (LightRun* other =
-                         FirstRunEndingAtOrAfter(upperRuns, m_runs.Count(upper), lamp.start - 3);
-                     other != upperEnd && other->start <= lamp.end + 3; ++other) {
-                    if (other->used != 0) {
+            for (int32_t d = 0; d < reach; ++d) {
+                for (LightRun& other : above[d].Span(lamp.start - 3, lamp.end + 3)) {
+                    if (other.used != 0) {
                         continue;
                     }
                     if (lampStays < 0) {
                         lampStays = CountedTrackNear(lamp.start, lamp.end) ? 1 : 0;
                     }
                     if (lampStays != 0) {
-                        other->used = 1;
+                        other.used = 1;
                     } else {
                         lamp.used = 1;
                     }
