@@ -4,7 +4,6 @@
 #include <bit>
 #include <climits>
 #include <new>
-#include <span>
 
 #include "engine/phase_a/edge_threshold_bits.h"
 #include "engine/phase_a/span_overlap.h"
@@ -34,24 +33,22 @@ int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
 }
 
-// The runs of a band row that meet a span of columns, for spans visited from left to right. The
-// runs are disjoint and in column order, so those meeting a span are consecutive, and the first
-// of them never lies left of the first for an earlier span.
-class RunsMeeting {
+// Finds the runs of a band row that meet a span of columns, for spans visited from left to right.
+// The runs are disjoint and in column order, so those meeting a span are consecutive, from the
+// first run ending at or after the span's first column up to the last run starting at or before
+// its last column, and that first run never lies left of the first for an earlier span.
+class RunCursor {
 public:
-    RunsMeeting() = default;
-    RunsMeeting(LightRun* runs, int32_t count) : m_first(runs), m_end(runs + count) {}
-    // The runs with an end at or after first and a start at or before last; first never falls.
-    std::span<LightRun> Span(int32_t first, int32_t last) {
-        while (m_first != m_end && m_first->end < first) {
+    RunCursor() = default;
+    RunCursor(LightRun* runs, int32_t count) : m_first(runs), m_end(runs + count) {}
+    // The first run ending at or after column; column never falls from call to call.
+    LightRun* FirstEndingAtOrAfter(int32_t column) {
+        while (m_first != m_end && m_first->end < column) {
             ++m_first;
         }
-        LightRun* past = m_first;
-        while (past != m_end && past->start <= last) {
-            ++past;
-        }
-        return {m_first, past};
+        return m_first;
     }
+    const LightRun* End() const { return m_end; }
 
 private:
     LightRun* m_first = nullptr;
@@ -222,10 +219,11 @@ void C_HeadlightTracker::SuppressChains() {
     // at most five columns before that run starts.
     for (int32_t i = 0; i < kBands - 1; ++i) {
         const LightRun* upper = m_runs.Row(i);
-        RunsMeeting lower(m_runs.Row(i + 1), m_runs.Count(i + 1));
+        RunCursor lower(m_runs.Row(i + 1), m_runs.Count(i + 1));
         for (int32_t s = 0; s < m_runs.Count(i); ++s) {
-            for (LightRun& run : lower.Span(upper[s].start - 5, upper[s].end + 4)) {
-                run.used = 1;
+            for (LightRun* run = lower.FirstEndingAtOrAfter(upper[s].start - 5);
+                 run != lower.End() && run->start <= upper[s].end + 4; ++run) {
+                run->used = 1;
             }
         }
     }
@@ -269,9 +267,9 @@ void C_HeadlightTracker::SuppressReflections() {
     constexpr int32_t kReach = 5;  // band rows above a lamp that may hold its reflection
     for (int32_t lower = kBands - 1; lower >= 1; --lower) {
         const int32_t reach = std::min(lower, kReach);
-        RunsMeeting above[kReach];
+        RunCursor above[kReach];
         for (int32_t d = 0; d < reach; ++d) {
-            above[d] = RunsMeeting(m_runs.Row(lower - 1 - d), m_runs.Count(lower - 1 - d));
+            above[d] = RunCursor(m_runs.Row(lower - 1 - d), m_runs.Count(lower - 1 - d));
         }
         LightRun* lowerRuns = m_runs.Row(lower);
         for (int32_t s = 0; s < m_runs.Count(lower); ++s) {
@@ -281,15 +279,16 @@ void C_HeadlightTracker::SuppressReflections() {
             }
             int32_t lampStays = lower < kFirstNearBand ? 1 : -1;  // -1: not yet decided
             for (int32_t d = 0; d < reach; ++d) {
-                for (LightRun& other : above[d].Span(lamp.start - 3, lamp.end + 3)) {
-                    if (other.used != 0) {
+                for (LightRun* other = above[d].FirstEndingAtOrAfter(lamp.start - 3);
+                     other != above[d].End() && other->start <= lamp.end + 3; ++other) {
+                    if (other->used != 0) {
                         continue;
                     }
                     if (lampStays < 0) {
                         lampStays = CountedTrackNear(lamp.start, lamp.end) ? 1 : 0;
                     }
                     if (lampStays != 0) {
-                        other.used = 1;
+                        other->used = 1;
                     } else {
                         lamp.used = 1;
                     }
