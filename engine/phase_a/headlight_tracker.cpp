@@ -143,6 +143,7 @@ void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
             MarkSpots(r, spots);
             for (int32_t w = 0; w < words; ++w) {
                 uint64_t partners = 0;
+#pragma GCC unroll 8
                 for (int32_t d = kMinLampDistance; d <= kMaxLampDistance; ++d) {
                     partners |= ShiftTowardsStart(spots[w], spots[w + 1], d) |
                                 ShiftTowardsEnd(spots[w - 1], spots[w], d);
@@ -160,7 +161,8 @@ void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
 // A spot lies between strong horizontal edges, of the threshold's sign in it or up to kSpread
 // rows below and of the opposite sign in it or up to kSpread rows above, and between strong
 // vertical edges likewise up to kSpread columns right and left. Rows of the run bands are far
-// enough from the top and bottom that all those rows exist.
+// enough from the top and bottom that all those rows exist. The short loops here and in
+// FindLightRuns are unrolled so that every shift is by a constant.
 void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
     const uint64_t* rightSources = m_columnMasks.Row(kRightSpreadSources);
     const uint64_t* leftSources = m_columnMasks.Row(kLeftSpreadSources);
@@ -175,6 +177,7 @@ void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
     for (int32_t w = 0; w < m_workRows.Words(); ++w) {
         uint64_t positiveBelow = 0;
         uint64_t negativeAbove = 0;
+#pragma GCC unroll 8
         for (int32_t k = 0; k <= kSpread; ++k) {
             positiveBelow |= cPos[k][w];
             negativeAbove |= cNeg[k][w];
@@ -185,6 +188,7 @@ void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
         const uint64_t previousLeftSource = bNeg[w - 1] & leftSources[w - 1];
         uint64_t positiveRight = bPos[w];
         uint64_t negativeLeft = bNeg[w];
+#pragma GCC unroll 8
         for (int32_t k = 1; k <= kSpread; ++k) {
             positiveRight |= ShiftTowardsStart(rightSource, nextRightSource, k);
             negativeLeft |= ShiftTowardsEnd(previousLeftSource, leftSource, k);
