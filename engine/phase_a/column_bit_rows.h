@@ -35,3 +35,19 @@ constexpr uint64_t ShiftTowardsEnd(uint64_t previous, uint64_t word, int32_t shi
 
 // Sets the bits of columns first to last (inclusive); the others keep their value.
 void SetColumns(uint64_t* row, int32_t first, int32_t last);
+
+// Whether any of the bits of columns first to last (inclusive, first <= last) is set.
+inline bool AnyColumnSet(const uint64_t* row, int32_t first, int32_t last) {
+    const int32_t firstWord = first / kColumnsPerWord;
+    const int32_t lastWord = last / kColumnsPerWord;
+    const uint64_t fromFirst = ~uint64_t{0} << (first % kColumnsPerWord);
+    const uint64_t toLast = ~uint64_t{0} >> (kColumnsPerWord - 1 - last % kColumnsPerWord);
+    if (firstWord == lastWord) {
+        return (row[firstWord] & fromFirst & toLast) != 0;
+    }
+    uint64_t any = (row[firstWord] & fromFirst) | (row[lastWord] & toLast);
+    for (int32_t w = firstWord + 1; w < lastWord; ++w) {
+        any |= row[w];
+    }
+    return any != 0;
+}

@@ -27,7 +27,9 @@ constexpr int32_t kRunColumns = 2;          // columns off the two border column
 constexpr int32_t kMaskRows = 3;
 constexpr int32_t kSpotRow = 0;
 constexpr int32_t kCellRow = 1;
-constexpr int32_t kWorkRows = 2;
+constexpr int32_t kCellAboveRow = 2;
+constexpr int32_t kChainedRow = 3;
+constexpr int32_t kWorkRows = 4;
 
 int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
@@ -113,7 +115,7 @@ void C_HeadlightTracker::Free() {
 
 void C_HeadlightTracker::Process(const HeadlightInput* input) {
     FindLightRuns(*input);
-    SuppressChains();
+    SuppressCloseRuns();
     SuppressReflections();
     PairLights();
     UpdateLightTracks();
@@ -134,9 +136,12 @@ void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
     const int32_t words = m_workRows.Words();
     uint64_t* spots = m_workRows.Row(kSpotRow);
     uint64_t* cells = m_workRows.Row(kCellRow);
+    uint64_t* cellsAbove = m_workRows.Row(kCellAboveRow);
+    uint64_t* chained = m_workRows.Row(kChainedRow);
     const uint64_t* runColumns = m_columnMasks.Row(kRunColumns);
     m_runs.Clear(0);
     m_runs.Clear(kBands - 1);
+    std::fill(cellsAbove, cellsAbove + words, uint64_t{0});  // the band row above the first
     for (int32_t b = kFirstRunBand; b <= kLastRunBand; ++b) {
         std::fill(cells, cells + words, uint64_t{0});
         for (int32_t r = 4 * b; r < 4 * b + 4; ++r) {
@@ -154,7 +159,23 @@ void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
         for (int32_t w = 0; w < words; ++w) {
             cells[w] &= runColumns[w];
         }
-        ExtractLightRuns(b, cells);
+        // Of a chain of runs over consecutive band rows only the one in the lowest row stays
+        // free: a run is taken when it meets the columns from five left of a run in the band row
+        // above to four right of it.
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t near = cellsAbove[w];
+#pragma GCC unroll 8
+            for (int32_t k = 1; k <= 5; ++k) {
+                near |= ShiftTowardsStart(cellsAbove[w], cellsAbove[w + 1], k);
+            }
+#pragma GCC unroll 8
+            for (int32_t k = 1; k <= 4; ++k) {
+                near |= ShiftTowardsEnd(cellsAbove[w - 1], cellsAbove[w], k);
+            }
+            chained[w] = near;
+        }
+        ExtractLightRuns(b, cells, chained);
+        std::swap(cells, cellsAbove);
     }
 }
 
@@ -198,8 +219,10 @@ void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
 }
 
 // A run starts at a set cell with a clear one on its left and ends at a set cell with a clear one
-// on its right. Starts and ends both come in column order, one of each per run.
-void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells) {
+// on its right. Starts and ends both come in column order, one of each per run. A run meeting a
+// chained column is taken.
+void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells,
+                                          const uint64_t* chained) {
     m_runs.Clear(band);
     LightRun* runs = m_runs.Row(band);
     int32_t ended = 0;
@@ -212,25 +235,14 @@ void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells) {
             m_runs.Append(band, start, start);  // the end follows
         }
         for (; ends != 0; ends &= ends - 1) {
-            runs[ended++].end = column + std::countr_zero(ends);
+            LightRun& run = runs[ended++];
+            run.end = column + std::countr_zero(ends);
+            run.used = AnyColumnSet(chained, run.start, run.end) ? 1 : 0;
         }
     }
 }
 
-void C_HeadlightTracker::SuppressChains() {
-    // Of a chain of runs over consecutive band rows only the one in the lowest row stays free:
-    // a lower run is taken when it starts at most four columns after an upper run ends and ends
-    // at most five columns before that run starts.
-    for (int32_t i = 0; i < kBands - 1; ++i) {
-        const LightRun* upper = m_runs.Row(i);
-        RunCursor lower(m_runs.Row(i + 1), m_runs.Count(i + 1));
-        for (int32_t s = 0; s < m_runs.Count(i); ++s) {
-            for (LightRun* run = lower.FirstEndingAtOrAfter(upper[s].start - 5);
-                 run != lower.End() && run->start <= upper[s].end + 4; ++run) {
-                run->used = 1;
-            }
-        }
-    }
+void C_HeadlightTracker::SuppressCloseRuns() {
     // Of two runs with centres at most 10 columns apart, the wider one stays.
     for (int32_t b = 0; b < kBands; ++b) {
         LightRun* runs = m_runs.Row(b);

@@ -67,8 +67,8 @@ public:
 private:
     void FindLightRuns(const HeadlightInput& input);
     void MarkSpots(int32_t row, uint64_t* spots);
-    void ExtractLightRuns(int32_t band, const uint64_t* cells);
-    void SuppressChains();
+    void ExtractLightRuns(int32_t band, const uint64_t* cells, const uint64_t* chained);
+    void SuppressCloseRuns();
     void SuppressReflections();
     void PairLights();
     void UpdateLightTracks();
@@ -85,7 +85,7 @@ private:
     ColumnBitRows m_bPos;
     ColumnBitRows m_bNeg;
     ColumnBitRows m_columnMasks;  // which columns spread their edges, which may hold runs
-    ColumnBitRows m_workRows;     // a row of spots and a band row's cells
+    ColumnBitRows m_workRows;     // a row of spots, cells of two band rows, chained columns
     LightRunRows m_runs;
     LightRunRows m_pairs;
     LightTrack m_tracks[kTrackCount] = {};
