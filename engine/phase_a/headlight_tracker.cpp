@@ -21,8 +21,8 @@ constexpr int32_t kFirstRunBand = 1;
 constexpr int32_t kLastRunBand = C_HeadlightTracker::kBands - 2;
 
 // Rows of the column masks and of the work rows.
-constexpr int32_t kRightSpreadSources = 0;  // vertical edges at or above the threshold
-constexpr int32_t kLeftSpreadSources = 1;   // vertical edges at or below its negative
+constexpr int32_t kRightSpreadSources = 0;  // columns whose positive vertical edges spread
+constexpr int32_t kLeftSpreadSources = 1;   // columns whose negative vertical edges spread
 constexpr int32_t kRunColumns = 2;          // columns off the two border columns on each side
 constexpr int32_t kMaskRows = 3;
 constexpr int32_t kSpotRow = 0;
