@@ -1,11 +1,12 @@
 #include "engine/phase_a/headlight_tracker.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <new>
 
+#include "engine/phase_a/edge_threshold_bits.h"
 #include "engine/phase_a/span_overlap.h"
-#include "engine/primitives/image_primitives.h"
 
 namespace {
 
@@ -15,10 +16,46 @@ constexpr int32_t kMinLampDistance = 11;
 constexpr int32_t kMaxLampDistance = 15;
 constexpr int32_t kFirstNearBand = 19;
 constexpr int32_t kLastStartBand = 18;
+// The outermost band rows yield no light runs.
+constexpr int32_t kFirstRunBand = 1;
+constexpr int32_t kLastRunBand = C_HeadlightTracker::kBands - 2;
+
+// Rows of the column masks and of the work rows.
+constexpr int32_t kRightSpreadSources = 0;  // columns whose positive vertical edges spread
+constexpr int32_t kLeftSpreadSources = 1;   // columns whose negative vertical edges spread
+constexpr int32_t kRunColumns = 2;          // columns off the two border columns on each side
+constexpr int32_t kMaskRows = 3;
+constexpr int32_t kSpotRow = 0;
+constexpr int32_t kCellRow = 1;
+constexpr int32_t kCellAboveRow = 2;
+constexpr int32_t kChainedRow = 3;
+constexpr int32_t kWorkRows = 4;
 
 int32_t SaturatingIncrement(int32_t value) {
     return value == INT32_MAX ? value : value + 1;
 }
+
+// Finds the runs of a band row that meet a span of columns, for spans visited from left to right.
+// The runs are disjoint and in column order, so those meeting a span are consecutive, from the
+// first run ending at or after the span's first column up to the last run starting at or before
+// its last column, and that first run never lies left of the first for an earlier span.
+class RunCursor {
+public:
+    RunCursor() = default;
+    RunCursor(LightRun* runs, int32_t count) : m_first(runs), m_end(runs + count) {}
+    // The first run ending at or after column; column never falls from call to call.
+    LightRun* FirstEndingAtOrAfter(int32_t column) {
+        while (m_first != m_end && m_first->end < column) {
+            ++m_first;
+        }
+        return m_first;
+    }
+    const LightRun* End() const { return m_end; }
+
+private:
+    LightRun* m_first = nullptr;
+    LightRun* m_end = nullptr;
+};
 
 }  // namespace
 
@@ -42,13 +79,12 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
     }
     m_width = width;
     m_height = height;
-    const size_t pixels = static_cast<size_t>(width) * height;
     try {
-        for (auto* mask : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_rowSpots, &m_columnSpots,
-                           &m_spots, &m_pairSpots}) {
-            mask->assign(pixels, 0);
+        for (auto* edges : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg}) {
+            edges->Allocate(width, height);
         }
-        m_bandImage.assign(static_cast<size_t>(width) * kBands, 0);
+        m_columnMasks.Allocate(width, kMaskRows);
+        m_workRows.Allocate(width, kWorkRows);
         // Light runs are separated by an empty cell and kept off the two border columns on
         // each side, so a band row holds at most (width - 3) / 2 of them; a pair takes two runs.
         m_runs.Allocate(kBands, width / 2);
@@ -57,6 +93,10 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
         Free();
         return false;
     }
+    // Edges in the outermost kSpread columns do not spread towards the border beyond them.
+    SetColumns(m_columnMasks.Row(kRightSpreadSources), kSpread, width - 1);
+    SetColumns(m_columnMasks.Row(kLeftSpreadSources), 0, width - 1 - kSpread);
+    SetColumns(m_columnMasks.Row(kRunColumns), 2, width - 3);
     for (auto& track : m_tracks) {
         track = LightTrack{};
     }
@@ -64,11 +104,9 @@ bool C_HeadlightTracker::Init(int32_t width, int32_t height) {
 }
 
 void C_HeadlightTracker::Free() {
-    for (auto* mask : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_rowSpots, &m_columnSpots, &m_spots,
-                       &m_pairSpots}) {
-        std::vector<uint8_t>().swap(*mask);
+    for (auto* bits : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_columnMasks, &m_workRows}) {
+        bits->Release();
     }
-    std::vector<int32_t>().swap(m_bandImage);
     m_runs.Release();
     m_pairs.Release();
     m_width = 0;
@@ -77,171 +115,153 @@ void C_HeadlightTracker::Free() {
 
 void C_HeadlightTracker::Process(const HeadlightInput* input) {
     FindLightRuns(*input);
-    SuppressChains();
+    SuppressCloseRuns();
     SuppressReflections();
     PairLights();
     UpdateLightTracks();
     StartLightTracks();
 }
 
+// Light runs are the runs of band-row cells holding a lamp of a pair: a spot in any of the band
+// row's four rows with another spot 11 to 15 columns away on either side.
 void C_HeadlightTracker::FindLightRuns(const HeadlightInput& input) {
-    const ImgSize size{m_width, m_height};
-    const int32_t step16 = 2 * m_width;
-    const int32_t step8 = m_width;
-    ImgCompareConst16(input.halfC, step16, kEdgeThreshold, m_cPos.data(), step8, size,
-                      ImgCmpGreaterEqual);
-    ImgCompareConst16(input.halfC, step16, -kEdgeThreshold, m_cNeg.data(), step8, size,
-                      ImgCmpLessEqual);
-    ImgCompareConst16(input.halfB, step16, kEdgeThreshold, m_bPos.data(), step8, size,
-                      ImgCmpGreaterEqual);
-    ImgCompareConst16(input.halfB, step16, -kEdgeThreshold, m_bNeg.data(), step8, size,
-                      ImgCmpLessEqual);
-    SpreadRows();
-    ImgAnd8(m_cPos.data(), step8, m_cNeg.data(), step8, m_rowSpots.data(), step8, size);
-    SpreadColumns();
-    ImgAnd8(m_bPos.data(), step8, m_bNeg.data(), step8, m_columnSpots.data(), step8, size);
-    ImgAnd8(m_rowSpots.data(), step8, m_columnSpots.data(), step8, m_spots.data(), step8, size);
-    PairSpots();
-    OrBandRows();
-    ExtractLightRuns();
-}
-
-// Spreads in the direction already visited, so only pixels set before the spreading spread.
-void C_HeadlightTracker::SpreadRows() {
-    const int32_t a = m_width;
-    for (int32_t r = kSpread; r < m_height; ++r) {
-        for (int32_t x = 0; x < a; ++x) {
-            if (m_cPos[r * a + x] != 0) {
-                for (int32_t k = 1; k <= kSpread; ++k) {
-                    m_cPos[(r - k) * a + x] = 255;
-                }
-            }
-        }
-    }
-    for (int32_t r = m_height - 1 - kSpread; r >= 0; --r) {
-        for (int32_t x = 0; x < a; ++x) {
-            if (m_cNeg[r * a + x] != 0) {
-                for (int32_t k = 1; k <= kSpread; ++k) {
-                    m_cNeg[(r + k) * a + x] = 255;
-                }
-            }
-        }
-    }
-}
-
-void C_HeadlightTracker::SpreadColumns() {
-    const int32_t a = m_width;
     for (int32_t r = 0; r < m_height; ++r) {
-        uint8_t* pos = m_bPos.data() + r * a;
-        uint8_t* neg = m_bNeg.data() + r * a;
-        for (int32_t x = kSpread; x < a; ++x) {
-            if (pos[x] != 0) {
-                std::fill(pos + x - kSpread, pos + x, uint8_t{255});
-            }
-        }
-        for (int32_t x = a - 1 - kSpread; x >= 0; --x) {
-            if (neg[x] != 0) {
-                std::fill(neg + x + 1, neg + x + 1 + kSpread, uint8_t{255});
-            }
-        }
+        ThresholdEdgeRow(input.halfC + r * m_width, m_width, kEdgeThreshold, m_cPos.Row(r),
+                         m_cNeg.Row(r));
     }
-}
-
-void C_HeadlightTracker::PairSpots() {
-    const int32_t a = m_width;
-    std::fill(m_pairSpots.begin(), m_pairSpots.end(), uint8_t{0});
-    for (int32_t r = 0; r < m_height; ++r) {
-        const uint8_t* spots = m_spots.data() + r * a;
-        uint8_t* pairs = m_pairSpots.data() + r * a;
-        for (int32_t j = 0; j < a; ++j) {
-            if (spots[j] == 0) {
-                continue;
-            }
-            for (int32_t d = kMinLampDistance; d <= kMaxLampDistance && j + d < a; ++d) {
-                if (spots[j + d] != 0) {
-                    pairs[j] = 255;
-                    pairs[j + d] = 255;
-                }
-            }
-        }
+    for (int32_t r = 4 * kFirstRunBand; r < 4 * (kLastRunBand + 1); ++r) {
+        ThresholdEdgeRow(input.halfB + r * m_width, m_width, kEdgeThreshold, m_bPos.Row(r),
+                         m_bNeg.Row(r));
     }
-}
-
-void C_HeadlightTracker::OrBandRows() {
-    const int32_t a = m_width;
-    for (int32_t b = 0; b < kBands; ++b) {
-        int32_t* cells = m_bandImage.data() + b * a;
-        for (int32_t x = 0; x < a; ++x) {
-            uint8_t any = 0;
-            for (int32_t r = 4 * b; r < 4 * b + 4; ++r) {
-                any |= m_pairSpots[r * a + x];
-            }
-            cells[x] = static_cast<int8_t>(any);
-        }
-    }
-}
-
-void C_HeadlightTracker::ExtractLightRuns() {
-    const int32_t a = m_width;
-    for (int32_t b = 0; b < kBands - 1; ++b) {
-        m_runs.Clear(b);
-        int32_t* cells = m_bandImage.data() + b * a;
-        cells[0] = cells[1] = cells[a - 2] = cells[a - 1] = 0;
-        int32_t x = 0;
-        while (x < a) {
-            if (cells[x] == 0) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < a && cells[x] != 0) {
-                ++x;
-            }
-            m_runs.Append(b, start, x - 1);
-        }
-    }
+    const int32_t words = m_workRows.Words();
+    uint64_t* spots = m_workRows.Row(kSpotRow);
+    uint64_t* cells = m_workRows.Row(kCellRow);
+    uint64_t* cellsAbove = m_workRows.Row(kCellAboveRow);
+    uint64_t* chained = m_workRows.Row(kChainedRow);
+    const uint64_t* runColumns = m_columnMasks.Row(kRunColumns);
     m_runs.Clear(0);
     m_runs.Clear(kBands - 1);
-}
-
-void C_HeadlightTracker::SuppressChains() {
-    // Of a chain of runs over consecutive band rows only the one in the lowest row stays free.
-    for (int32_t i = 0; i < kBands - 1; ++i) {
-        const LightRun* upper = m_runs.Row(i);
-        LightRun* lower = m_runs.Row(i + 1);
-        for (int32_t s = 0; s < m_runs.Count(i); ++s) {
-            for (int32_t k = 0; k < m_runs.Count(i + 1); ++k) {
-                if (lower[k].start - upper[s].end > 4) {
-                    break;
+    std::fill(cellsAbove, cellsAbove + words, uint64_t{0});  // the band row above the first
+    for (int32_t b = kFirstRunBand; b <= kLastRunBand; ++b) {
+        std::fill(cells, cells + words, uint64_t{0});
+        for (int32_t r = 4 * b; r < 4 * b + 4; ++r) {
+            MarkSpots(r, spots);
+            for (int32_t w = 0; w < words; ++w) {
+                uint64_t partners = 0;
+#pragma GCC unroll 8
+                for (int32_t d = kMinLampDistance; d <= kMaxLampDistance; ++d) {
+                    partners |= ShiftTowardsStart(spots[w], spots[w + 1], d) |
+                                ShiftTowardsEnd(spots[w - 1], spots[w], d);
                 }
-                if (Overlap(upper[s].start, upper[s].end, lower[k].start - 4, lower[k].end + 4) >=
-                    0) {
-                    lower[k].used = 1;
-                }
+                cells[w] |= spots[w] & partners;
             }
         }
+        for (int32_t w = 0; w < words; ++w) {
+            cells[w] &= runColumns[w];
+        }
+        // Of a chain of runs over consecutive band rows only the one in the lowest row stays
+        // free: a run is taken when it meets the columns from five left of a run in the band row
+        // above to four right of it.
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t near = cellsAbove[w];
+#pragma GCC unroll 8
+            for (int32_t k = 1; k <= 5; ++k) {
+                near |= ShiftTowardsStart(cellsAbove[w], cellsAbove[w + 1], k);
+            }
+#pragma GCC unroll 8
+            for (int32_t k = 1; k <= 4; ++k) {
+                near |= ShiftTowardsEnd(cellsAbove[w - 1], cellsAbove[w], k);
+            }
+            chained[w] = near;
+        }
+        ExtractLightRuns(b, cells, chained);
+        std::swap(cells, cellsAbove);
     }
+}
+
+// A spot lies between strong horizontal edges, of the threshold's sign in it or up to kSpread
+// rows below and of the opposite sign in it or up to kSpread rows above, and between strong
+// vertical edges likewise up to kSpread columns right and left. Rows of the run bands are far
+// enough from the top and bottom that all those rows exist. The short loops here and in
+// FindLightRuns are unrolled so that every shift is by a constant.
+void C_HeadlightTracker::MarkSpots(int32_t row, uint64_t* spots) {
+    const uint64_t* rightSources = m_columnMasks.Row(kRightSpreadSources);
+    const uint64_t* leftSources = m_columnMasks.Row(kLeftSpreadSources);
+    const uint64_t* bPos = m_bPos.Row(row);
+    const uint64_t* bNeg = m_bNeg.Row(row);
+    const uint64_t* cPos[kSpread + 1];
+    const uint64_t* cNeg[kSpread + 1];
+    for (int32_t k = 0; k <= kSpread; ++k) {
+        cPos[k] = m_cPos.Row(row + k);
+        cNeg[k] = m_cNeg.Row(row - k);
+    }
+    for (int32_t w = 0; w < m_workRows.Words(); ++w) {
+        uint64_t positiveBelow = 0;
+        uint64_t negativeAbove = 0;
+#pragma GCC unroll 8
+        for (int32_t k = 0; k <= kSpread; ++k) {
+            positiveBelow |= cPos[k][w];
+            negativeAbove |= cNeg[k][w];
+        }
+        const uint64_t rightSource = bPos[w] & rightSources[w];
+        const uint64_t nextRightSource = bPos[w + 1] & rightSources[w + 1];
+        const uint64_t leftSource = bNeg[w] & leftSources[w];
+        const uint64_t previousLeftSource = bNeg[w - 1] & leftSources[w - 1];
+        uint64_t positiveRight = bPos[w];
+        uint64_t negativeLeft = bNeg[w];
+#pragma GCC unroll 8
+        for (int32_t k = 1; k <= kSpread; ++k) {
+            positiveRight |= ShiftTowardsStart(rightSource, nextRightSource, k);
+            negativeLeft |= ShiftTowardsEnd(previousLeftSource, leftSource, k);
+        }
+        spots[w] = positiveBelow & negativeAbove & positiveRight & negativeLeft;
+    }
+}
+
+// A run starts at a set cell with a clear one on its left and ends at a set cell with a clear one
+// on its right. Starts and ends both come in column order, one of each per run. A run meeting a
+// chained column is taken.
+void C_HeadlightTracker::ExtractLightRuns(int32_t band, const uint64_t* cells,
+                                          const uint64_t* chained) {
+    m_runs.Clear(band);
+    LightRun* runs = m_runs.Row(band);
+    int32_t ended = 0;
+    for (int32_t w = 0; w < m_workRows.Words(); ++w) {
+        const int32_t column = w * kColumnsPerWord;
+        uint64_t starts = cells[w] & ~ShiftTowardsEnd(cells[w - 1], cells[w], 1);
+        uint64_t ends = cells[w] & ~ShiftTowardsStart(cells[w], cells[w + 1], 1);
+        for (; starts != 0; starts &= starts - 1) {
+            const int32_t start = column + std::countr_zero(starts);
+            m_runs.Append(band, start, start);  // the end follows
+        }
+        for (; ends != 0; ends &= ends - 1) {
+            LightRun& run = runs[ended++];
+            run.end = column + std::countr_zero(ends);
+            run.used = AnyColumnSet(chained, run.start, run.end) ? 1 : 0;
+        }
+    }
+}
+
+void C_HeadlightTracker::SuppressCloseRuns() {
     // Of two runs with centres at most 10 columns apart, the wider one stays.
     for (int32_t b = 0; b < kBands; ++b) {
         LightRun* runs = m_runs.Row(b);
         const int32_t count = m_runs.Count(b);
         for (int32_t j = 0; j + 1 < count; ++j) {
-            bool searching = runs[j].used == 0;
-            while (searching) {
-                searching = false;
-                for (int32_t k = j + 1; k < count; ++k) {
-                    if (runs[k].used != 0 ||
-                        (runs[k].start + runs[k].end) - (runs[j].start + runs[j].end) > 20) {
-                        continue;
-                    }
-                    if (runs[k].end - runs[k].start > runs[j].end - runs[j].start) {
-                        runs[j].used = 1;
-                    } else {
-                        runs[k].used = 1;
-                        searching = true;
-                    }
+            if (runs[j].used != 0) {
+                continue;
+            }
+            const int32_t centre = runs[j].start + runs[j].end;
+            for (int32_t k = j + 1; k < count && (runs[k].start + runs[k].end) - centre <= 20;
+                 ++k) {
+                if (runs[k].used != 0) {
+                    continue;
+                }
+                if (runs[k].end - runs[k].start > runs[j].end - runs[j].start) {
+                    runs[j].used = 1;
                     break;
                 }
+                runs[k].used = 1;
             }
         }
     }
@@ -258,24 +278,33 @@ bool C_HeadlightTracker::CountedTrackNear(int32_t start, int32_t end) const {
 
 void C_HeadlightTracker::SuppressReflections() {
     // A lamp's reflection on the road lies just beyond it; near the camera a confirmed pair
-    // decides which of the two is the lamp.
+    // decides which of the two is the lamp. A free run within three columns of the lamp in any of
+    // the five band rows above counts; the decision is the same for every such run of one lamp.
+    constexpr int32_t kReach = 5;  // band rows above a lamp that may hold its reflection
     for (int32_t lower = kBands - 1; lower >= 1; --lower) {
+        const int32_t reach = std::min(lower, kReach);
+        RunCursor above[kReach];
+        for (int32_t d = 0; d < reach; ++d) {
+            above[d] = RunCursor(m_runs.Row(lower - 1 - d), m_runs.Count(lower - 1 - d));
+        }
         LightRun* lowerRuns = m_runs.Row(lower);
         for (int32_t s = 0; s < m_runs.Count(lower); ++s) {
-            if (lowerRuns[s].used != 0) {
+            LightRun& lamp = lowerRuns[s];
+            if (lamp.used != 0) {
                 continue;
             }
-            LightRun& lamp = lowerRuns[s];
-            for (int32_t upper = lower - 1; upper >= std::max(lower - 5, 0); --upper) {
-                LightRun* upperRuns = m_runs.Row(upper);
-                for (int32_t u = 0; u < m_runs.Count(upper); ++u) {
-                    LightRun& other = upperRuns[u];
-                    if (other.used != 0 ||
-                        Overlap(lamp.start, lamp.end, other.start - 2, other.end + 2) < 0) {
+            int32_t lampStays = lower < kFirstNearBand ? 1 : -1;  // -1: not yet decided
+            for (int32_t d = 0; d < reach; ++d) {
+                for (LightRun* other = above[d].FirstEndingAtOrAfter(lamp.start - 3);
+                     other != above[d].End() && other->start <= lamp.end + 3; ++other) {
+                    if (other->used != 0) {
                         continue;
                     }
-                    if (lower < kFirstNearBand || CountedTrackNear(lamp.start, lamp.end)) {
-                        other.used = 1;
+                    if (lampStays < 0) {
+                        lampStays = CountedTrackNear(lamp.start, lamp.end) ? 1 : 0;
+                    }
+                    if (lampStays != 0) {
+                        other->used = 1;
                     } else {
                         lamp.used = 1;
                     }
@@ -297,9 +326,10 @@ void C_HeadlightTracker::PairLights() {
                 continue;
             }
             int32_t partner = -1;
-            for (int32_t k = j + 1; k < count; ++k) {
-                if (runs[k].used == 0 &&
-                    (runs[k].start + runs[k].end) - (runs[j].start + runs[j].end) <= 32) {
+            const int32_t centre = runs[j].start + runs[j].end;
+            for (int32_t k = j + 1; k < count && (runs[k].start + runs[k].end) - centre <= 32;
+                 ++k) {
+                if (runs[k].used == 0) {
                     partner = k;
                     break;
                 }

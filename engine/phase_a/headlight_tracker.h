@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/phase_a/column_bit_rows.h"
 #include "engine/phase_a/headlight_positions.h"
 
 struct HeadlightInput {
@@ -65,12 +66,9 @@ public:
 
 private:
     void FindLightRuns(const HeadlightInput& input);
-    void SpreadRows();
-    void SpreadColumns();
-    void PairSpots();
-    void OrBandRows();
-    void ExtractLightRuns();
-    void SuppressChains();
+    void MarkSpots(int32_t row, uint64_t* spots);
+    void ExtractLightRuns(int32_t band, const uint64_t* cells, const uint64_t* chained);
+    void SuppressCloseRuns();
     void SuppressReflections();
     void PairLights();
     void UpdateLightTracks();
@@ -80,15 +78,14 @@ private:
 
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::vector<uint8_t> m_cPos;
-    std::vector<uint8_t> m_cNeg;
-    std::vector<uint8_t> m_bPos;
-    std::vector<uint8_t> m_bNeg;
-    std::vector<uint8_t> m_rowSpots;
-    std::vector<uint8_t> m_columnSpots;
-    std::vector<uint8_t> m_spots;
-    std::vector<uint8_t> m_pairSpots;
-    std::vector<int32_t> m_bandImage;  // width x kBands
+    // Strong edges a bit per column: at or above the edge threshold (Pos) and at or below its
+    // negative (Neg), of the horizontal-edge image (c) and the vertical-edge image (b).
+    ColumnBitRows m_cPos;
+    ColumnBitRows m_cNeg;
+    ColumnBitRows m_bPos;
+    ColumnBitRows m_bNeg;
+    ColumnBitRows m_columnMasks;  // which columns spread their edges, which may hold runs
+    ColumnBitRows m_workRows;     // a row of spots, cells of two band rows, chained columns
     LightRunRows m_runs;
     LightRunRows m_pairs;
     LightTrack m_tracks[kTrackCount] = {};
