@@ -196,4 +196,11 @@ TEST_F(Engine, PointMapsCheckTheirPointers) {
     EXPECT_EQ(ORVEX_ScreenToPrj(handle + 1000, &point, &point), ORVEX_ERR_ARGUMENT);
 }
 
+// A frame height is refused only from 0 down (and above the largest side): one row is taken.
+TEST_F(Engine, InitAcceptsAFrameOneRowHigh) {
+    ORVEX_InitParams params = SampleInitParams(2);
+    params.frameHeight = 1;
+    EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
+}
+
 }  // namespace

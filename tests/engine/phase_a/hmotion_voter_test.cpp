@@ -176,6 +176,8 @@ TEST_F(VoterTest, StripVotesWhereMovingAndMotionStatesAgree) {
              Case{"moving up, no motion", Path::Up, Path::None, 0},
              Case{"moving standing, motion down", Path::Standing, Path::Down, 0},
              Case{"moving standing, motion up", Path::Standing, Path::Up, 0},
+             // Neither kind in state 2 or 3: the states agree, yet there is nothing to vote for.
+             Case{"moving standing, motion standing", Path::Standing, Path::Standing, 0},
          }) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(voter.Init(kWidth, 96));
