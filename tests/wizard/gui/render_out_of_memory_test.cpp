@@ -48,6 +48,20 @@ void ExpectSame(const LastRender& now, const LastRender& before) {
     EXPECT_EQ(now.overlayPicture, before.overlayPicture);
 }
 
+// Runs f on the failing heap, then lets the heap work again so that a failure can be reported.
+// True when an exception left f.
+template <typename F>
+bool Throws(F f) {
+    bool thrown = false;
+    try {
+        f();
+    } catch (...) {
+        thrown = true;
+    }
+    StopFailingAllocations();
+    return thrown;
+}
+
 class RenderOutOfMemoryTest : public GuiTest {
 protected:
     void TearDown() override {
@@ -70,8 +84,7 @@ TEST_F(RenderOutOfMemoryTest, EachFailingAllocationOfARenderKeepsTheLastOne) {
             SCOPED_TRACE(failing);
             FailAllocationAfter(failing);
             bool rendered = false;
-            EXPECT_NO_THROW(rendered = g_page3.RenderProjection());
-            StopFailingAllocations();
+            EXPECT_FALSE(Throws([&] { rendered = g_page3.RenderProjection(); }));
             if (rendered) {
                 break;
             }
@@ -86,8 +99,7 @@ TEST_F(RenderOutOfMemoryTest, EachFailingAllocationOfARenderKeepsTheLastOne) {
         g_page3.laneWidths[1] += 30;
         ASSERT_TRUE(g_page3.RenderProjection());
         FailAllocationAfter(0);
-        EXPECT_NO_THROW(g_page3.BuildZoneOverlay());
-        StopFailingAllocations();
+        EXPECT_FALSE(Throws([] { g_page3.BuildZoneOverlay(); }));
         EXPECT_EQ(g_page3.overlay.get(), rendered.overlay);
         EXPECT_EQ(LastRender::Of(g_page3).overlayPicture, rendered.overlayPicture);
         page.PressButton("cancel");
