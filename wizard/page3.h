@@ -44,7 +44,8 @@ public:
     int32_t overlayLanes = 0;                // lanes held in laneOutlines and laneArrows
     QPoint laneOutlines[kMaxLanes][4] = {};  // per lane, the zone's corners in picture pixels
     QPoint laneArrows[kMaxLanes][7] = {};    // per lane, the direction arrow in picture pixels
-    Bitmap projectionBitmap;  // (lanes x 100) x 288; null before the first successful render
+    Bitmap projectionBitmap;       // (lanes x 100) x 288; null before the first successful render
+    std::vector<int> gridColumns;  // the 2 m grid's columns across the road, of the same render
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
     std::vector<uint8_t> imageCopy;  // the picture in 24-bit rows, blue first, padded to 4

@@ -59,6 +59,13 @@ int SaturatedInt(double value) {
     return static_cast<int>(value);
 }
 
+int ClampedPixel(double value, int last) {
+    if (!(value >= 0)) {
+        return 0;
+    }
+    return value >= last ? last : static_cast<int>(value);
+}
+
 Bitmap CreateProjectionBitmap(const uint8_t* pixels, int width) {
     // With whole lanes of 100 columns the rows need no padding to 4 bytes.
     if (pixels == nullptr || width <= 0 || Bitmap::Stride24(width) != 3 * width) {
@@ -128,11 +135,15 @@ bool C_SCN_Page3::RenderProjection() {
         return false;
     }
 
-    // The new pixels are made before anything of the last render goes.
+    // The new pixels and grid are made before anything of the last render goes.
     const int width = lanes * kColumnsPerLane;
     std::vector<uint8_t> pixels;
+    std::vector<int> columns;
     try {
         pixels.resize(static_cast<size_t>(width) * kPlaneRows * 3);
+        if (metresPerColumn > 0.001) {
+            columns = GridColumns(metresPerColumn, width);
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -146,8 +157,8 @@ bool C_SCN_Page3::RenderProjection() {
     for (int i = 0; i < kPlaneRows; ++i) {
         for (int j = 0; j < width; ++j, out += 3) {
             MapThroughMatrix(planeToImage, j, i, x, y);
-            const int column = !(x >= 0) ? 0 : x >= maxX ? maxX : static_cast<int>(x);
-            const int row = !(y >= 0) ? 0 : y > maxY ? maxY : static_cast<int>(y);
+            const int column = ClampedPixel(x, maxX);
+            const int row = ClampedPixel(y, maxY);
             const uint8_t* in = imageCopy.data() + static_cast<size_t>(row) * stride + 3 * column;
             out[0] = in[0];
             out[1] = in[1];
@@ -173,7 +184,12 @@ bool C_SCN_Page3::RenderProjection() {
         start += w;
     }
 
-    Bitmap bitmap = CreateProjectionBitmap(pixels.data(), width);
+    Bitmap bitmap;
+    try {
+        bitmap = CreateProjectionBitmap(pixels.data(), width);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (bitmap.IsNull()) {
         return false;
     }
@@ -181,10 +197,11 @@ bool C_SCN_Page3::RenderProjection() {
     std::copy(&arrows[0][0], &arrows[0][0] + lanes * 7, &laneArrows[0][0]);
     overlayLanes = lanes;
     projectionBitmap = std::move(bitmap);
+    gridColumns = std::move(columns);
     return true;
 }
 
-void C_SCN_Page3::BuildZoneOverlay() {
+void C_SCN_Page3::BuildZoneOverlay() try {
     auto recording = std::make_unique<Recording>();
     {
         DrawingContext dc(&recording->Picture());
@@ -203,6 +220,8 @@ void C_SCN_Page3::BuildZoneOverlay() {
         }
     }
     overlay = std::move(recording);
+} catch (const std::bad_alloc&) {
+    // Out of memory keeps the last overlay: no exception may leave the page's event handlers.
 }
 
 void C_SCN_Page3::DrawWorkZoneView() {
@@ -233,11 +252,9 @@ void C_SCN_Page3::DrawProjectionView() {
             dc.MoveTo(0, row);
             dc.LineTo(width, row);
         }
-        if (metresPerColumn > 0.001) {
-            for (const int column : GridColumns(metresPerColumn, width)) {
-                dc.MoveTo(column, 0);
-                dc.LineTo(column, kPlaneRows);
-            }
+        for (const int column : gridColumns) {
+            dc.MoveTo(column, 0);
+            dc.LineTo(column, kPlaneRows);
         }
     }
 

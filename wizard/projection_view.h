@@ -18,3 +18,8 @@ std::vector<int> GridColumns(double metresPerColumn, int width);
 // A picture coordinate as an int: truncated toward zero, saturated at the int range, and 0 for
 // a value that is not a number.
 int SaturatedInt(double value);
+
+// The picture pixel (0 .. last) that a plane pixel samples along one axis: truncated toward zero;
+// coordinates beyond the picture, and one that is not a number, take the nearest border pixel (0
+// for NaN).
+int ClampedPixel(double value, int last);

@@ -1,5 +1,6 @@
 #include "failing_heap.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,6 +8,7 @@
 // allocators' blocks count too), and operator new is replaced to use them.
 namespace {
 long g_allocationsUntilFailure = -1;
+size_t g_failingSize = SIZE_MAX;
 long g_liveBlocks = 0;
 }  // namespace
 
@@ -15,7 +17,7 @@ void* __real_malloc(size_t size);
 void __real_free(void* p);
 
 void* __wrap_malloc(size_t size) {
-    if (g_allocationsUntilFailure == 0) {
+    if (g_allocationsUntilFailure == 0 || size >= g_failingSize) {
         return nullptr;
     }
     if (g_allocationsUntilFailure > 0) {
@@ -36,8 +38,13 @@ void FailAllocationAfter(long successes) {
     g_allocationsUntilFailure = successes;
 }
 
+void FailAllocationsFrom(size_t bytes) {
+    g_failingSize = bytes;
+}
+
 void StopFailingAllocations() {
     g_allocationsUntilFailure = -1;
+    g_failingSize = SIZE_MAX;
 }
 
 long LiveHeapBlocks() {

@@ -1,9 +1,14 @@
 // A heap that can be told to fail, for out-of-memory paths.
 #pragma once
 
+#include <cstddef>
+
 // The next `successes` allocations succeed; every one after them fails (operator new throws
 // std::bad_alloc, malloc returns null).
 void FailAllocationAfter(long successes);
+// Every allocation of at least `bytes` fails, until StopFailingAllocations: a picture-sized block
+// can fail while the small ones of the event machinery around it still succeed.
+void FailAllocationsFrom(size_t bytes);
 void StopFailingAllocations();
 // Heap blocks allocated and not yet freed.
 long LiveHeapBlocks();

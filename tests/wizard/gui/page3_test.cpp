@@ -4,10 +4,12 @@
 
 #include <QSlider>
 #include <QtTest/QTest>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/calibration/calibration_solver.h"
 #include "gui_test_support.h"
 #include "rendered_road.h"
 #include "result_page_driver.h"
@@ -332,6 +334,57 @@ TEST_F(Page3Test, TheRollIsEstimatedFromStoredPairsOrLeftAtZero) {
         EXPECT_NEAR(g_page3.rollPosition, c.position, c.tolerance);
         EXPECT_EQ(slider, g_page3.rollPosition);
     }
+}
+
+// Stored pairs whose picture horizon, the row y = x / 5, passes exactly through the corner (0, 0):
+// normalised at that corner, their homography comes out near 1e17, and its inverse gives both
+// probes a third component below DBL_EPSILON. Taken at face value the probes would cross the
+// middle row at its centre and make a roll of -0.197 (position 1); the estimate is rejected.
+TEST_F(Page3Test, AProbeWithoutAPicturePointRejectsTheEstimate) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    AffixmentScene scene = road.scene;
+    // Y = 5300 / (y - x / 5) metres along the road, X = (x - 55) / 500 of it across.
+    const AffixmentPoint image[4] = {{5, 21}, {105, 41}, {5, 41}, {105, 61}};
+    const AffixmentPoint earth[4] = {{-2650, 26500}, {2650, 26500}, {-1325, 13250}, {1325, 13250}};
+    std::copy(image, image + 4, scene.image);
+    std::copy(earth, earth + 4, scene.earth);
+    AffixmentCamera camera = road.camera;
+    camera.cameraHeight = 17.517583;  // puts the middle row's line through the centre
+
+    double from[8], to[8], H[9], Hinv[9];
+    for (int k = 0; k < 4; ++k) {
+        from[2 * k] = image[k].x;
+        from[2 * k + 1] = image[k].y;
+        to[2 * k] = earth[k].x / 100.0;
+        to[2 * k + 1] = earth[k].y / 100.0;
+    }
+    ASSERT_TRUE(ComputeHomography4(from, to, H));
+    ASSERT_TRUE(Invert3x3(H, Hinv));
+    const int32_t edges[2][4] = {{scene.leftRoadEdge[0].x, scene.leftRoadEdge[0].y,
+                                  scene.leftRoadEdge[1].x, scene.leftRoadEdge[1].y},
+                                 {scene.rightRoadEdge[0].x, scene.rightRoadEdge[0].y,
+                                  scene.rightRoadEdge[1].x, scene.rightRoadEdge[1].y}};
+    double vx = 0, vy = 0;
+    ASSERT_TRUE(FindVanishingPoint(edges, 300, &vx, &vy));
+    for (const double x : {0.0, 399.0}) {
+        double X = 0, Y = 0;
+        ASSERT_TRUE(ProjectImagePointToGround(
+            x, 150, vx, vy, 400, 300, camera.cameraHeight, camera.focus,
+            static_cast<int32_t>(camera.effectivePixelsWidth),
+            static_cast<int32_t>(camera.effectivePixelsHeight), camera.cellWidth / 1000,
+            camera.cellHeight / 1000, 0, &X, &Y));
+        const double w = Hinv[6] * X + Hinv[7] * Y + Hinv[8];
+        EXPECT_LT(std::fabs(w), DBL_EPSILON) << x;
+        EXPECT_NE(w, 0) << x;
+    }
+
+    int slider = -1;
+    RunResultPage(road.picture, scene, camera, kCameraMode, [&](ResultPage& page) {
+        slider = static_cast<QSlider*>(page.Item(kRollSlider))->value();
+        page.PressButton("cancel");
+    });
+    EXPECT_EQ(g_page3.rollPosition, 50);
+    EXPECT_EQ(slider, 50);
 }
 
 // Through the whole wizard, so that Cancel is seen from the caller's side.

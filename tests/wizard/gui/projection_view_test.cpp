@@ -207,4 +207,17 @@ TEST(SaturatedInt, TruncatesWithinTheRangeAndSaturatesBeyond) {
     EXPECT_EQ(SaturatedInt(NAN), 0);
 }
 
+// The sampling clamp: a plane pixel whose picture position lies beyond the picture, or is not a
+// number at all, samples the border pixel; such a value is never converted to int.
+TEST(ClampedPixel, TruncatesWithinThePictureAndTakesTheBorderBeyondIt) {
+    const struct {
+        double value;
+        int pixel;
+    } cases[] = {{0, 0},    {2.7, 2},   {398.99, 398},  {399, 399}, {1e20, 399}, {INFINITY, 399},
+                 {-0.5, 0}, {-1e20, 0}, {-INFINITY, 0}, {NAN, 0},   {-NAN, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampedPixel(c.value, 399), c.pixel) << c.value;
+    }
+}
+
 }  // namespace
