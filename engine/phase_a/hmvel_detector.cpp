@@ -2,19 +2,6 @@
 
 #include <new>
 
-namespace {
-
-// Bits lower..upper-1.
-uint32_t RowRangeMask(int32_t lower, int32_t upper) {
-    uint32_t mask = 0;
-    for (int32_t r = lower; r < upper && r < 32; ++r) {
-        mask |= 1u << r;
-    }
-    return mask;
-}
-
-}  // namespace
-
 uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
     uint32_t mask = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -25,18 +12,6 @@ uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
     return mask;
 }
 
-VelCell VelCell::Make(int32_t index, int32_t cellSize, int32_t direction) {
-    VelCell cell;
-    cell.lower = index * cellSize;
-    cell.middle = (index + 1) * cellSize;
-    cell.upper = (index + 2) * cellSize;
-    cell.direction = direction;
-    cell.state = 1;
-    cell.lowerRows = RowRangeMask(cell.lower, cell.middle);
-    cell.upperRows = RowRangeMask(cell.middle, cell.upper);
-    return cell;
-}
-
 bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
     Clear();
     m_cellSize = cellSize;
@@ -44,22 +19,22 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
     m_direction = direction;
     m_movesThreshold = cellSize == 4 ? 3 : 4;
     m_cellCount = rows / cellSize;
+    m_cellBits = m_cellCount >= 32 ? ~0u : (1u << m_cellCount) - 1;
+    m_empty = 0;
+    m_entered = 0;
+    m_crossed = 0;
     try {
-        m_cells.resize(m_cellCount);
         m_tracks.resize(2 * m_cellCount);
         m_intervals.resize(kIntervalRoom);
     } catch (const std::bad_alloc&) {
         Clear();
         return false;
     }
-    for (int32_t i = 0; i < m_cellCount; ++i) {
-        m_cells[i] = VelCell::Make(i, cellSize, direction);
-    }
     return true;
 }
 
 void C_HMVelDetector::Clear() {
-    m_cells = std::vector<VelCell>();
+    m_cellBits = 0;
     m_tracks = std::vector<VelTrack>();
     m_intervals = std::vector<VelInterval>();
     m_trackCount = 0;
@@ -68,20 +43,50 @@ void C_HMVelDetector::Clear() {
 }
 
 void C_HMVelDetector::Update(int32_t n, const int32_t rows[]) {
+    UpdateSeen(BandRowMask(n, rows));
+}
+
+void C_HMVelDetector::UpdateSeen(uint32_t seenRows) {
     for (int32_t t = 0; t < m_trackCount; ++t) {
         m_tracks[t].advanced = 0;
         m_tracks[t].kept = 0;
     }
-    const uint32_t seen = BandRowMask(n, rows);
-    for (VelCell& cell : m_cells) {
-        cell.Update(seen);
-    }
-    for (int32_t k = 0; k + 1 < m_cellCount; ++k) {
-        if (m_cells[k].state == 3) {
-            FollowStateThreeCell(k);
-        }
+    StepCells(seenRows);
+    // Crossed cells in increasing order, the last cell excepted.
+    uint32_t follow = m_crossed & (m_cellCount > 32 ? ~0u : m_cellBits >> 1);
+    while (follow != 0) {
+        FollowStateThreeCell(__builtin_ctz(follow));
+        follow &= follow - 1;
     }
     ReportTracks();
+}
+
+uint32_t C_HMVelDetector::SeenHalves(uint32_t seenRows) const {
+    if (m_cellSize == 1) {
+        return seenRows;
+    }
+    const uint32_t group = (1u << m_cellSize) - 1;
+    uint32_t halves = 0;
+    for (int32_t g = 0; g * m_cellSize < 32; ++g) {
+        if ((seenRows & (group << (g * m_cellSize))) != 0) {
+            halves |= 1u << g;
+        }
+    }
+    return halves;
+}
+
+// Every cell at once: unseen cells empty; an empty cell becomes 1 when seen ahead, else 2; a
+// cell in state 2 becomes 3 when seen ahead; other cells keep their state.
+void C_HMVelDetector::StepCells(uint32_t seenRows) {
+    const uint32_t halves = SeenHalves(seenRows);
+    const uint32_t lower = halves & m_cellBits;
+    const uint32_t upper = (halves >> 1) & m_cellBits;
+    const uint32_t ahead = m_direction == 0 ? upper : lower;
+    const uint32_t seen = lower | upper;
+    const uint32_t wasEmpty = m_empty;
+    m_crossed = (m_crossed & seen) | (m_entered & ahead);
+    m_entered = (m_entered | wasEmpty) & seen & ~ahead;
+    m_empty = m_cellBits & ~seen;
 }
 
 // A track already on cell k is kept there; only when there is none may a track advance onto k,
@@ -120,7 +125,7 @@ void C_HMVelDetector::StartTrack(int32_t k, int32_t direction) {
         }
         ahead = k + 1;
     }
-    if (m_cells[ahead].state == 3 || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
+    if (Crossed(ahead) || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
         return;
     }
     m_tracks[m_trackCount++] = VelTrack{k, 1, 1, 1};

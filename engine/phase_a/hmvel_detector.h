@@ -1,36 +1,14 @@
 // Follows moving fronts along one 4-column strip of the half grid, for one cell size and one
 // direction, and reports the band rows a followed front currently occupies.
+//
+// Cell k of cell size c covers band rows kc..(k+2)c-1, split at (k+1)c into a lower and an upper
+// half, so consecutive cells overlap by one half. Each cell steps through the states 0 empty,
+// 1 first seen ahead, 2 entered from behind, 3 crossed. The states of all cells are held as
+// bit sets (bit k: cell k), so one call steps every cell in a few word operations.
 #pragma once
 
 #include <cstdint>
 #include <vector>
-
-// One cell of cell size c: band rows lower..upper-1, split at middle into a rear and a front
-// half; consecutive cells overlap by one half.
-struct VelCell {
-    int32_t lower = 0;
-    int32_t middle = 0;
-    int32_t upper = 0;
-    int32_t direction = 0;   // 0: towards increasing band rows, 1: towards decreasing
-    int32_t state = 1;       // 0 empty, 1 first seen ahead, 2 entered from behind, 3 crossed
-    uint32_t lowerRows = 0;  // bits of the band rows of each half
-    uint32_t upperRows = 0;
-
-    static VelCell Make(int32_t index, int32_t cellSize, int32_t direction);
-    // seenRows: bit r set when band row r was seen in this call.
-    void Update(uint32_t seenRows) {
-        const bool lowerSeen = (seenRows & lowerRows) != 0;
-        const bool upperSeen = (seenRows & upperRows) != 0;
-        const bool aheadSeen = direction == 0 ? upperSeen : lowerSeen;
-        if (!lowerSeen && !upperSeen) {
-            state = 0;
-        } else if (state == 0) {
-            state = aheadSeen ? 1 : 2;
-        } else if (state == 2 && aheadSeen) {
-            state = 3;
-        }
-    }
-};
 
 // One followed front.
 struct VelTrack {
@@ -59,6 +37,8 @@ public:
 
     // One step of the front following with the sorted band rows seen in this call.
     void Update(int32_t n, const int32_t rows[]);
+    // The same with the rows as bits (bit r: band row r seen).
+    void UpdateSeen(uint32_t seenRows);
 
     int32_t IntervalCount() const { return m_intervalCount; }
     const VelInterval* Intervals() const { return m_intervals.data(); }
@@ -66,11 +46,20 @@ public:
     const VelTrack* Tracks() const { return m_tracks.data(); }
 
 private:
+    // Bit g set where band rows gc..(g+1)c-1 hold a seen row: bit k is the lower half of cell
+    // k, bit k + 1 its upper half.
+    uint32_t SeenHalves(uint32_t seenRows) const;
+    void StepCells(uint32_t seenRows);
+    bool Crossed(int32_t k) const { return k < 32 && ((m_crossed >> k) & 1u) != 0; }
     void StartTrack(int32_t k, int32_t direction);
     void FollowStateThreeCell(int32_t k);
     void ReportTracks();
 
-    std::vector<VelCell> m_cells;
+    // Cells past bit 31 cover no band row below 32, so they stay empty and need no bits.
+    uint32_t m_cellBits = 0;  // one bit per cell held
+    uint32_t m_empty = 0;     // cells in state 0
+    uint32_t m_entered = 0;   // state 2
+    uint32_t m_crossed = 0;   // state 3; the others are in state 1
     // Tracks in creation order. Surviving tracks sit on distinct cells and a call starts at most
     // one track per cell, so twice the cell count is never exceeded.
     std::vector<VelTrack> m_tracks;
