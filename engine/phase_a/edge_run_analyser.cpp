@@ -33,6 +33,21 @@ bool OverlappingSpan(const BandRunList& list, int32_t band, int32_t start, int32
     return found;
 }
 
+// Keeps bit x of a band row where bits x..x+7 are all set: the first cells of runs at least 8
+// long, each run of n cells leaving a run of n - 7 cells that starts where it starts.
+void KeepLongRunStarts(uint64_t* row, int32_t width) {
+    static_assert(kMinRunLength == 8);
+    const int32_t words = BandBitWords(width);
+    for (int32_t w = 0; w < words; ++w) {
+        const uint64_t next = w + 1 < words ? row[w + 1] : 0;
+        uint64_t starts = row[w];
+        for (int32_t k = 1; k < kMinRunLength; ++k) {
+            starts &= (row[w] >> k) | (next << (64 - k));
+        }
+        row[w] = starts;
+    }
+}
+
 // The first column from `from` on whose bit equals `set`, or width when there is none.
 int32_t NextCell(const uint64_t* row, int32_t from, int32_t width, bool set) {
     const int32_t words = BandBitWords(width);
@@ -135,13 +150,13 @@ void C_EdgeRunAnalyser::ScanBandRow(uint64_t* row, Found found) const {
     for (const int32_t x : {0, 1, a - 2, a - 1}) {
         row[x / 64] &= ~(uint64_t{1} << (x % 64));
     }
+    KeepLongRunStarts(row, a);
     int32_t x = 0;
     while ((x = NextCell(row, x, a, true)) < a) {
-        const int32_t end = NextCell(row, x, a, false);  // the cleared cell a-2 at the latest
-        if (end - x >= kMinRunLength) {
-            found(x, end - 1);
-        }
-        x = end;
+        // A long run's starts end 7 cells before it, before the cleared cell a-2.
+        const int32_t startsEnd = NextCell(row, x, a, false);
+        found(x, startsEnd + kMinRunLength - 2);
+        x = startsEnd;
     }
 }
 

@@ -39,8 +39,8 @@ private:
     void ComputeBits(const EdgeRunInput& input);
     void ExtractRuns(BandMask mask, const BandRunList& list) const;
     void ExtractMovingRuns(const BandRunList& list) const;
-    // Clears the border cells of one band row's bits and calls found(start, end) for every
-    // maximal run of set cells at least 8 long.
+    // Calls found(start, end) for every maximal run of set cells at least 8 long in one band
+    // row's bits, its border cells cleared first; the bits are used up.
     template <typename Found>
     void ScanBandRow(uint64_t* row, Found found) const;
 
