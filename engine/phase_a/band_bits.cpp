@@ -73,33 +73,38 @@ void ChunkBits(const int16_t* now, const int16_t* before, int32_t step,
     }
 }
 
+// ChunkBits of columns x..x+15, the columns past the width taken as zero pixels, which set no
+// mask.
+void ChunkBitsAt(const int16_t* now, const int16_t* before, int32_t x, int32_t width,
+                 uint32_t chunk[kBandMaskCount]) {
+    if (x + kChunk <= width) {
+        ChunkBits(now + x, before + x, width, chunk);
+        return;
+    }
+    int16_t nowTail[kRowsPerBand][kChunk] = {};
+    int16_t beforeTail[kRowsPerBand][kChunk] = {};
+    for (int32_t r = 0; r < kRowsPerBand; ++r) {
+        std::copy(now + r * width + x, now + r * width + width, nowTail[r]);
+        std::copy(before + r * width + x, before + r * width + width, beforeTail[r]);
+    }
+    ChunkBits(nowTail[0], beforeTail[0], kChunk, chunk);
+}
+
 }  // namespace
 
 void BandRowBits(const int16_t* now, const int16_t* before, int32_t width,
                  uint64_t* const bits[kBandMaskCount]) {
-    for (int32_t m = 0; m < kBandMaskCount; ++m) {
-        std::fill_n(bits[m], BandBitWords(width), uint64_t{0});
-    }
-    uint32_t chunk[kBandMaskCount];
-    const auto place = [&](int32_t x) {
+    for (int32_t w = 0; w < BandBitWords(width); ++w) {
+        uint64_t word[kBandMaskCount] = {};
+        for (int32_t x = 64 * w; x < std::min(64 * w + 64, width); x += kChunk) {
+            uint32_t chunk[kBandMaskCount];
+            ChunkBitsAt(now, before, x, width, chunk);
+            for (int32_t m = 0; m < kBandMaskCount; ++m) {
+                word[m] |= uint64_t{chunk[m]} << (x % 64);
+            }
+        }
         for (int32_t m = 0; m < kBandMaskCount; ++m) {
-            bits[m][x / 64] |= uint64_t{chunk[m]} << (x % 64);
+            bits[m][w] = word[m];
         }
-    };
-    int32_t x = 0;
-    for (; x + kChunk <= width; x += kChunk) {
-        ChunkBits(now + x, before + x, width, chunk);
-        place(x);
-    }
-    if (x < width) {
-        // The last columns, zero-padded to a whole chunk: zero pixels set no mask.
-        int16_t nowTail[kRowsPerBand][kChunk] = {};
-        int16_t beforeTail[kRowsPerBand][kChunk] = {};
-        for (int32_t r = 0; r < kRowsPerBand; ++r) {
-            std::copy(now + r * width + x, now + r * width + width, nowTail[r]);
-            std::copy(before + r * width + x, before + r * width + width, beforeTail[r]);
-        }
-        ChunkBits(nowTail[0], beforeTail[0], kChunk, chunk);
-        place(x);
     }
 }

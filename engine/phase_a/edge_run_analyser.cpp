@@ -33,23 +33,27 @@ bool OverlappingSpan(const BandRunList& list, int32_t band, int32_t start, int32
     return found;
 }
 
-// Keeps bit x of a band row where bits x..x+7 are all set: the first cells of runs at least 8
-// long, each run of n cells leaving a run of n - 7 cells that starts where it starts.
-void KeepLongRunStarts(uint64_t* row, int32_t width) {
+// Keeps bit x of a band row where bits x..x+7 are all set, and x is one of the allowed bits:
+// the first cells of runs at least 8 long, each run of n cells leaving a run of n - 7 cells
+// that starts where it starts. False when none is left.
+bool KeepLongRunStarts(uint64_t* row, const uint64_t* allowed, int32_t width) {
     static_assert(kMinRunLength == 8);
     const int32_t words = BandBitWords(width);
+    uint64_t any = 0;
     for (int32_t w = 0; w < words; ++w) {
         const uint64_t next = w + 1 < words ? row[w + 1] : 0;
-        uint64_t starts = row[w];
+        uint64_t starts = row[w] & allowed[w];
         for (int32_t k = 1; k < kMinRunLength; ++k) {
             starts &= (row[w] >> k) | (next << (64 - k));
         }
         row[w] = starts;
+        any |= starts;
     }
+    return any != 0;
 }
 
 // The first column from `from` on whose bit equals `set`, or width when there is none.
-int32_t NextCell(const uint64_t* row, int32_t from, int32_t width, bool set) {
+inline int32_t NextCell(const uint64_t* row, int32_t from, int32_t width, bool set) {
     const int32_t words = BandBitWords(width);
     int32_t w = from / 64;
     if (w >= words) {
@@ -89,7 +93,14 @@ bool C_EdgeRunAnalyser::Init(int32_t width, int32_t height) {
     m_toggle = 1;
     const int64_t words = int64_t{kBandMaskCount} * kBandRowCount * BandBitWords(width);
     m_bits.reset(new (std::nothrow) uint64_t[words]());
-    bool ok = m_bits != nullptr;
+    m_allowedStarts.reset(new (std::nothrow) uint64_t[BandBitWords(width)]());
+    bool ok = m_bits != nullptr && m_allowedStarts != nullptr;
+    if (ok) {
+        // Runs lie within columns 2..width-3, the border cells being cleared.
+        for (int32_t x = 2; x + kMinRunLength - 1 <= width - 3; ++x) {
+            m_allowedStarts[x / 64] |= uint64_t{1} << (x % 64);
+        }
+    }
     for (BandRunStorage* list : {&m_moving[0], &m_moving[1], &m_strong[0], &m_strong[1], &m_motion,
                                  &m_posEdge, &m_negEdge, &m_posEdgeWeak, &m_negEdgeWeak}) {
         ok = ok && list->Allocate(width);
@@ -102,6 +113,7 @@ bool C_EdgeRunAnalyser::Init(int32_t width, int32_t height) {
 
 void C_EdgeRunAnalyser::Free() {
     m_bits.reset();
+    m_allowedStarts.reset();
     for (BandRunStorage* list : {&m_moving[0], &m_moving[1], &m_strong[0], &m_strong[1], &m_motion,
                                  &m_posEdge, &m_negEdge, &m_posEdgeWeak, &m_negEdgeWeak}) {
         list->Free();
@@ -147,13 +159,12 @@ void C_EdgeRunAnalyser::ComputeBits(const EdgeRunInput& input) {
 template <typename Found>
 void C_EdgeRunAnalyser::ScanBandRow(uint64_t* row, Found found) const {
     const int32_t a = m_width;
-    for (const int32_t x : {0, 1, a - 2, a - 1}) {
-        row[x / 64] &= ~(uint64_t{1} << (x % 64));
+    if (!KeepLongRunStarts(row, m_allowedStarts.get(), a)) {
+        return;
     }
-    KeepLongRunStarts(row, a);
     int32_t x = 0;
     while ((x = NextCell(row, x, a, true)) < a) {
-        // A long run's starts end 7 cells before it, before the cleared cell a-2.
+        // A long run's starts end 7 cells before it, at column a-10 at the latest.
         const int32_t startsEnd = NextCell(row, x, a, false);
         found(x, startsEnd + kMinRunLength - 2);
         x = startsEnd;

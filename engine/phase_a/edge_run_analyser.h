@@ -40,7 +40,7 @@ private:
     void ExtractRuns(BandMask mask, const BandRunList& list) const;
     void ExtractMovingRuns(const BandRunList& list) const;
     // Calls found(start, end) for every maximal run of set cells at least 8 long in one band
-    // row's bits, its border cells cleared first; the bits are used up.
+    // row's bits, its two border cells on either side cleared first; the bits are used up.
     template <typename Found>
     void ScanBandRow(uint64_t* row, Found found) const;
 
@@ -48,7 +48,8 @@ private:
     int32_t m_height = 0;
     int32_t m_lastBand = 0;  // band rows 1..m_lastBand are scanned
     int32_t m_toggle = 1;
-    std::unique_ptr<uint64_t[]> m_bits;  // per mask, the bits of every band row
+    std::unique_ptr<uint64_t[]> m_bits;           // per mask, the bits of every band row
+    std::unique_ptr<uint64_t[]> m_allowedStarts;  // bits of the columns where a run may start
 
     BandRunStorage m_moving[2];
     BandRunStorage m_strong[2];
