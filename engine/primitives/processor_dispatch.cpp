@@ -19,7 +19,7 @@ constinit const PrimitiveTable* const kAllocatorRow[kProcessorClassCount] = {
     &builds::avx::kTable,
 };
 
-// Written only by SelectProcessorClass while the library loads.
+// Written by SelectProcessorClass while the library loads, and by the test hook.
 constinit ProcessorClass ProcessorClassIndex = ProcessorGeneric;
 
 const PrimitiveTable& Compute() {
@@ -65,6 +65,10 @@ int32_t SelectProcessorClass() {
 
 ProcessorClass CurrentProcessorClass() {
     return ProcessorClassIndex;
+}
+
+void UseProcessorClass(ProcessorClass processorClass) {
+    ProcessorClassIndex = processorClass;
 }
 
 const PrimitiveTable& PrimitiveBuildOfClass(ProcessorClass processorClass) {

@@ -25,6 +25,9 @@ ProcessorClass ProcessorClassFromFeatures(ImgStatus queryStatus, uint64_t mask, 
 // once at load, after the handle registry exists; until then every stub runs the class-0 build.
 int32_t SelectProcessorClass();
 ProcessorClass CurrentProcessorClass();
+// Test hook: makes the stubs run the build of the given class, which this processor must be able
+// to run. Tests that compare whole runs across classes use it; the library never does.
+void UseProcessorClass(ProcessorClass processorClass);
 
 // The build that serves a class, for the computing routines and for the allocators.
 const PrimitiveTable& PrimitiveBuildOfClass(ProcessorClass processorClass);
