@@ -19,10 +19,18 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
     m_direction = direction;
     m_movesThreshold = cellSize == 4 ? 3 : 4;
     m_cellCount = rows / cellSize;
-    m_cellBits = m_cellCount >= 32 ? ~0u : (1u << m_cellCount) - 1;
+    m_cells = 0;
+    m_followed = 0;
+    for (int32_t k = 0; k < m_cellCount && k * cellSize < kCellBits; ++k) {
+        m_cells |= 1u << (k * cellSize);
+        if (k + 1 < m_cellCount) {
+            m_followed |= 1u << (k * cellSize);
+        }
+    }
     m_empty = 0;
     m_entered = 0;
     m_crossed = 0;
+    m_trackOnCell.fill(-1);
     try {
         m_tracks.resize(2 * m_cellCount);
         m_intervals.resize(kIntervalRoom);
@@ -34,7 +42,8 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
 }
 
 void C_HMVelDetector::Clear() {
-    m_cellBits = 0;
+    m_cells = 0;
+    m_followed = 0;
     m_tracks = std::vector<VelTrack>();
     m_intervals = std::vector<VelInterval>();
     m_trackCount = 0;
@@ -50,64 +59,51 @@ void C_HMVelDetector::UpdateSeen(uint32_t seenRows) {
     for (int32_t t = 0; t < m_trackCount; ++t) {
         m_tracks[t].advanced = 0;
         m_tracks[t].kept = 0;
+        m_trackOnCell[m_tracks[t].cell] = t;
     }
     StepCells(seenRows);
     // Crossed cells in increasing order, the last cell excepted.
-    uint32_t follow = m_crossed & (m_cellCount > 32 ? ~0u : m_cellBits >> 1);
-    while (follow != 0) {
-        FollowStateThreeCell(__builtin_ctz(follow));
-        follow &= follow - 1;
+    for (uint32_t follow = m_crossed & m_followed; follow != 0; follow &= follow - 1) {
+        FollowStateThreeCell(__builtin_ctz(follow) / m_cellSize);
     }
     ReportTracks();
-}
-
-uint32_t C_HMVelDetector::SeenHalves(uint32_t seenRows) const {
-    if (m_cellSize == 1) {
-        return seenRows;
-    }
-    const uint32_t group = (1u << m_cellSize) - 1;
-    uint32_t halves = 0;
-    for (int32_t g = 0; g * m_cellSize < 32; ++g) {
-        if ((seenRows & (group << (g * m_cellSize))) != 0) {
-            halves |= 1u << g;
-        }
-    }
-    return halves;
 }
 
 // Every cell at once: unseen cells empty; an empty cell becomes 1 when seen ahead, else 2; a
 // cell in state 2 becomes 3 when seen ahead; other cells keep their state.
 void C_HMVelDetector::StepCells(uint32_t seenRows) {
-    const uint32_t halves = SeenHalves(seenRows);
-    const uint32_t lower = halves & m_cellBits;
-    const uint32_t upper = (halves >> 1) & m_cellBits;
+    // Bit r set where one of rows r..r+c-1 was seen: at bit kc, cell k's lower half.
+    uint32_t seenFrom = seenRows;
+    for (int32_t j = 1; j < m_cellSize; ++j) {
+        seenFrom |= seenRows >> j;
+    }
+    const uint32_t lower = seenFrom & m_cells;
+    const uint32_t upper = (seenFrom >> m_cellSize) & m_cells;
     const uint32_t ahead = m_direction == 0 ? upper : lower;
     const uint32_t seen = lower | upper;
     const uint32_t wasEmpty = m_empty;
     m_crossed = (m_crossed & seen) | (m_entered & ahead);
     m_entered = (m_entered | wasEmpty) & seen & ~ahead;
-    m_empty = m_cellBits & ~seen;
+    m_empty = m_cells & ~seen;
 }
 
 // A track already on cell k is kept there; only when there is none may a track advance onto k,
-// and only when none can does a new front start at k.
+// and only when none can does a new front start at k. Tracks sit on distinct cells, so the
+// track on a cell is the only one there.
 void C_HMVelDetector::FollowStateThreeCell(int32_t k) {
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        if (m_tracks[t].cell == k) {
-            m_tracks[t].kept = 1;
-            return;
-        }
+    if (m_trackOnCell[k] >= 0) {
+        m_tracks[m_trackOnCell[k]].kept = 1;
+        return;
     }
-    const int32_t step = m_direction == 0 ? 1 : -1;
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        VelTrack& track = m_tracks[t];
-        const int32_t next = track.cell + step;
-        if (next >= 0 && next < m_cellCount && next == k) {
-            track.cell = k;
-            track.moves += 1;
-            track.advanced = 1;
-            return;
-        }
+    const int32_t behind = m_direction == 0 ? k - 1 : k + 1;
+    if (behind >= 0 && behind < kCellBits && m_trackOnCell[behind] >= 0) {
+        VelTrack& track = m_tracks[m_trackOnCell[behind]];
+        track.cell = k;
+        track.moves += 1;
+        track.advanced = 1;
+        m_trackOnCell[k] = m_trackOnCell[behind];
+        m_trackOnCell[behind] = -1;
+        return;
     }
     StartTrack(k, m_direction);
 }
@@ -128,6 +124,7 @@ void C_HMVelDetector::StartTrack(int32_t k, int32_t direction) {
     if (Crossed(ahead) || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
         return;
     }
+    m_trackOnCell[k] = m_trackCount;
     m_tracks[m_trackCount++] = VelTrack{k, 1, 1, 1};
 }
 
@@ -138,6 +135,7 @@ void C_HMVelDetector::ReportTracks() {
     int32_t kept = 0;
     for (int32_t t = 0; t < m_trackCount; ++t) {
         const VelTrack track = m_tracks[t];
+        m_trackOnCell[track.cell] = -1;
         if (!track.advanced && !track.kept) {
             continue;
         }

@@ -4,9 +4,11 @@
 // Cell k of cell size c covers band rows kc..(k+2)c-1, split at (k+1)c into a lower and an upper
 // half, so consecutive cells overlap by one half. Each cell steps through the states 0 empty,
 // 1 first seen ahead, 2 entered from behind, 3 crossed. The states of all cells are held as
-// bit sets (bit k: cell k), so one call steps every cell in a few word operations.
+// bit sets over band rows, cell k at bit kc where its lower half starts, so one call steps
+// every cell in a few word operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,17 +48,18 @@ public:
     const VelTrack* Tracks() const { return m_tracks.data(); }
 
 private:
-    // Bit g set where band rows gc..(g+1)c-1 hold a seen row: bit k is the lower half of cell
-    // k, bit k + 1 its upper half.
-    uint32_t SeenHalves(uint32_t seenRows) const;
+    static constexpr int32_t kCellBits = 32;  // cells at or past band row 32 are always empty
+
     void StepCells(uint32_t seenRows);
-    bool Crossed(int32_t k) const { return k < 32 && ((m_crossed >> k) & 1u) != 0; }
+    bool Crossed(int32_t k) const {
+        return k * m_cellSize < kCellBits && ((m_crossed >> (k * m_cellSize)) & 1u) != 0;
+    }
     void StartTrack(int32_t k, int32_t direction);
     void FollowStateThreeCell(int32_t k);
     void ReportTracks();
 
-    // Cells past bit 31 cover no band row below 32, so they stay empty and need no bits.
-    uint32_t m_cellBits = 0;  // one bit per cell held
+    uint32_t m_cells = 0;     // bit kc of every cell k that starts below band row 32
+    uint32_t m_followed = 0;  // the same without the last cell, which starts no track
     uint32_t m_empty = 0;     // cells in state 0
     uint32_t m_entered = 0;   // state 2
     uint32_t m_crossed = 0;   // state 3; the others are in state 1
@@ -64,6 +67,8 @@ private:
     // one track per cell, so twice the cell count is never exceeded.
     std::vector<VelTrack> m_tracks;
     int32_t m_trackCount = 0;
+    // During a call, the track on each cell or -1; tracks sit on crossed cells only.
+    std::array<int32_t, kCellBits> m_trackOnCell;
     std::vector<VelInterval> m_intervals;
     int32_t m_intervalCount = 0;
     int32_t m_cellSize = 0;
