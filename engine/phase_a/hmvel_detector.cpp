@@ -44,6 +44,7 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
 void C_HMVelDetector::Clear() {
     m_cells = 0;
     m_followed = 0;
+    m_trackOnCell.fill(-1);
     m_tracks = std::vector<VelTrack>();
     m_intervals = std::vector<VelInterval>();
     m_trackCount = 0;
@@ -56,11 +57,8 @@ void C_HMVelDetector::Update(int32_t n, const int32_t rows[]) {
 }
 
 void C_HMVelDetector::UpdateSeen(uint32_t seenRows) {
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        m_tracks[t].advanced = 0;
-        m_tracks[t].kept = 0;
-        m_trackOnCell[m_tracks[t].cell] = t;
-    }
+    m_advancedTracks = 0;
+    m_keptTracks = 0;
     StepCells(seenRows);
     // Crossed cells in increasing order, the last cell excepted.
     for (uint32_t follow = m_crossed & m_followed; follow != 0; follow &= follow - 1) {
@@ -92,16 +90,16 @@ void C_HMVelDetector::StepCells(uint32_t seenRows) {
 // track on a cell is the only one there.
 void C_HMVelDetector::FollowStateThreeCell(int32_t k) {
     if (m_trackOnCell[k] >= 0) {
-        m_tracks[m_trackOnCell[k]].kept = 1;
+        m_keptTracks |= 1u << m_trackOnCell[k];
         return;
     }
     const int32_t behind = m_direction == 0 ? k - 1 : k + 1;
     if (behind >= 0 && behind < kCellBits && m_trackOnCell[behind] >= 0) {
-        VelTrack& track = m_tracks[m_trackOnCell[behind]];
-        track.cell = k;
-        track.moves += 1;
-        track.advanced = 1;
-        m_trackOnCell[k] = m_trackOnCell[behind];
+        const int32_t t = m_trackOnCell[behind];
+        m_tracks[t].cell = k;
+        m_tracks[t].moves += 1;
+        m_advancedTracks |= 1u << t;
+        m_trackOnCell[k] = t;
         m_trackOnCell[behind] = -1;
         return;
     }
@@ -124,6 +122,8 @@ void C_HMVelDetector::StartTrack(int32_t k, int32_t direction) {
     if (Crossed(ahead) || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
         return;
     }
+    m_advancedTracks |= 1u << m_trackCount;
+    m_keptTracks |= 1u << m_trackCount;
     m_trackOnCell[k] = m_trackCount;
     m_tracks[m_trackCount++] = VelTrack{k, 1, 1, 1};
 }
@@ -134,11 +134,14 @@ void C_HMVelDetector::ReportTracks() {
     m_intervalCount = 0;
     int32_t kept = 0;
     for (int32_t t = 0; t < m_trackCount; ++t) {
-        const VelTrack track = m_tracks[t];
+        VelTrack track = m_tracks[t];
+        track.advanced = static_cast<int32_t>((m_advancedTracks >> t) & 1u);
+        track.kept = static_cast<int32_t>((m_keptTracks >> t) & 1u);
         m_trackOnCell[track.cell] = -1;
         if (!track.advanced && !track.kept) {
             continue;
         }
+        m_trackOnCell[track.cell] = kept;
         m_tracks[kept++] = track;
         if (track.moves > m_movesThreshold && m_intervalCount < kIntervalRoom) {
             const int32_t first =

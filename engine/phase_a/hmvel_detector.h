@@ -63,12 +63,14 @@ private:
     uint32_t m_empty = 0;     // cells in state 0
     uint32_t m_entered = 0;   // state 2
     uint32_t m_crossed = 0;   // state 3; the others are in state 1
-    // Tracks in creation order. Surviving tracks sit on distinct cells and a call starts at most
-    // one track per cell, so twice the cell count is never exceeded.
+    // Tracks in creation order. Tracks sit on distinct crossed cells, so twice the cell count
+    // is never exceeded and no more than kCellBits tracks exist.
     std::vector<VelTrack> m_tracks;
     int32_t m_trackCount = 0;
-    // During a call, the track on each cell or -1; tracks sit on crossed cells only.
-    std::array<int32_t, kCellBits> m_trackOnCell;
+    std::array<int32_t, kCellBits> m_trackOnCell;  // the track on each cell, or -1
+    // Flags of the current call, bit t for track t; written into the tracks as they are kept.
+    uint32_t m_advancedTracks = 0;
+    uint32_t m_keptTracks = 0;
     std::vector<VelInterval> m_intervals;
     int32_t m_intervalCount = 0;
     int32_t m_cellSize = 0;
