@@ -5,24 +5,28 @@
 
 namespace {
 
-// Next state of one window state machine from whether rows behind (i-4..i-1) and ahead
-// (i..i+3) of its band row are flagged.
-int32_t StepWindow(int32_t state, int32_t before, int32_t after) {
-    if (before + after == 0) {
-        return 0;
-    }
-    switch (state) {
-        case 0:
-            if (before > 0 && after > 0) {
-                return 1;
-            }
-            return before == 0 ? 5 : 4;
-        case 4:
-            return after > 0 ? 2 : 4;
-        case 5:
-            return before > 0 ? 3 : 5;
-        default:
-            return state;
+// Next state of a window state machine, by state and by which sides of its band row hold
+// flagged rows: none, ahead only (rows i..i+3), behind only (rows i-4..i-1), both. Without
+// flagged rows it goes idle; an idle one starts from the side that holds them; 4 and 5 turn
+// into 2 and 3 when the other side follows; 1, 2 and 3 keep their state.
+constexpr int32_t kNextWindowState[6][4] = {
+    {0, 5, 4, 1}, {0, 1, 1, 1}, {0, 2, 2, 2}, {0, 3, 3, 3}, {0, 2, 4, 2}, {0, 5, 3, 3},
+};
+
+// Bit i set where one of rows i-4..i-1 is flagged, and where one of rows i..i+3 is.
+uint32_t FlaggedBehind(uint32_t rows) {
+    return (rows << 1) | (rows << 2) | (rows << 3) | (rows << 4);
+}
+uint32_t FlaggedAhead(uint32_t rows) {
+    return rows | (rows >> 1) | (rows >> 2) | (rows >> 3);
+}
+
+void StepWindows(std::array<int32_t, kBandRowCount>& states, uint32_t rows) {
+    const uint32_t behind = FlaggedBehind(rows);
+    const uint32_t ahead = FlaggedAhead(rows);
+    for (int32_t i = 4; i <= 20; ++i) {
+        const uint32_t sides = (((behind >> i) & 1u) << 1) | ((ahead >> i) & 1u);
+        states[i] = kNextWindowState[states[i]][sides];
     }
 }
 
@@ -65,14 +69,8 @@ void StripRecord::Init(int32_t first, int32_t last, int32_t bandRows) {
 }
 
 void StripRecord::UpdateWindows(uint32_t movingRows, uint32_t motionRows) {
-    for (int32_t i = 4; i <= 20; ++i) {
-        const uint32_t behind = 0xFu << (i - 4);
-        const uint32_t ahead = 0xFu << i;
-        movingState[i] =
-            StepWindow(movingState[i], (movingRows & behind) != 0, (movingRows & ahead) != 0);
-        motionState[i] =
-            StepWindow(motionState[i], (motionRows & behind) != 0, (motionRows & ahead) != 0);
-    }
+    StepWindows(movingState, movingRows);
+    StepWindows(motionState, motionRows);
 }
 
 bool C_HMotionVoter::Init(int32_t width, int32_t height) {
