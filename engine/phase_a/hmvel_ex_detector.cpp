@@ -44,6 +44,7 @@ void C_HMVelExDetector::Clear() {
     m_merged = std::vector<MergedInterval>();
     m_mergedCount = 0;
     m_reachedRows = 0;
+    m_emptied = false;
 }
 
 void C_HMVelExDetector::Update(int32_t n, const int32_t rows[]) {
@@ -51,6 +52,12 @@ void C_HMVelExDetector::Update(int32_t n, const int32_t rows[]) {
 }
 
 void C_HMVelExDetector::UpdateSeen(uint32_t seenRows) {
+    // A call that sees nothing empties every cell and drops every track, so after one such
+    // call the next ones change nothing.
+    if (seenRows == 0 && m_emptied) {
+        return;
+    }
+    m_emptied = seenRows == 0;
     m_mergedCount = 0;
     for (C_HMVelDetector& detector : m_detectors) {
         detector.UpdateSeen(seenRows);

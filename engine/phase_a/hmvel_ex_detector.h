@@ -44,6 +44,7 @@ private:
     std::vector<MergedInterval> m_merged;
     int32_t m_mergedCount = 0;
     uint32_t m_reachedRows = 0;
+    bool m_emptied = false;  // the last call saw no row
     int32_t m_direction = 0;
     int32_t m_rows = 0;
 };
