@@ -39,15 +39,18 @@ bool OverlappingSpan(const BandRunList& list, int32_t band, int32_t start, int32
 bool KeepLongRunStarts(uint64_t* row, const uint64_t* allowed, int32_t width) {
     static_assert(kMinRunLength == 8);
     const int32_t words = BandBitWords(width);
+    // Runs of 2, then 4, then 8 set bits, each step over the row in place: word w takes bits of
+    // word w + 1, which the step has not changed yet.
+    for (const int32_t shift : {1, 2, 4}) {
+        for (int32_t w = 0; w < words; ++w) {
+            const uint64_t next = w + 1 < words ? row[w + 1] : 0;
+            row[w] &= (row[w] >> shift) | (next << (64 - shift));
+        }
+    }
     uint64_t any = 0;
     for (int32_t w = 0; w < words; ++w) {
-        const uint64_t next = w + 1 < words ? row[w + 1] : 0;
-        uint64_t starts = row[w] & allowed[w];
-        for (int32_t k = 1; k < kMinRunLength; ++k) {
-            starts &= (row[w] >> k) | (next << (64 - k));
-        }
-        row[w] = starts;
-        any |= starts;
+        row[w] &= allowed[w];
+        any |= row[w];
     }
     return any != 0;
 }
