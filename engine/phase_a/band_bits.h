@@ -4,25 +4,8 @@
 
 #include <cstdint>
 
-enum BandMask {
-    kBandChange,       // |now - before| >= 250
-    kBandPosEdge,      // now - before >= 400 and now >= 400
-    kBandPosEdgeWeak,  // both >= 250
-    kBandNegEdge,      // both <= -400
-    kBandNegEdgeWeak,  // both <= -250
-    kBandMoving,       // |now - before| >= 400 and |now| >= 400
-    kBandStrong,       // |now| >= 600
-    kBandMaskCount
-};
+#include "engine/primitives/kernels/band_bits_layout.h"
 
-// 64-bit words of one band row of `width` columns; bit x of the row is bit x % 64 of word x / 64.
-inline constexpr int32_t BandBitWords(int32_t width) {
-    return (width + 63) / 64;
-}
-
-// The bits of one band row for every mask from the four pixel rows of width packed int16
-// pixels at now and before. The difference saturates to int16 and the absolute value of -32768
-// is 32767, as the image routines compute them. bits[m] receives BandBitWords(width) words;
-// bits past the width are zero.
+// As BandRowBitsFunction describes, in the build of the current processor class.
 void BandRowBits(const int16_t* now, const int16_t* before, int32_t width,
                  uint64_t* const bits[kBandMaskCount]);
