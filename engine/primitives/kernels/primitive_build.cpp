@@ -4,7 +4,6 @@
 // for all of them.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
