@@ -33,6 +33,45 @@ bool OverlappingSpan(const BandRunList& list, int32_t band, int32_t start, int32
     return found;
 }
 
+// Keeps bit x of a band row where bits x..x+7 are all set, and x is one of the allowed bits:
+// the first cells of runs at least 8 long, each run of n cells leaving a run of n - 7 cells
+// that starts where it starts. False when none is left.
+bool KeepLongRunStarts(uint64_t* row, const uint64_t* allowed, int32_t width) {
+    static_assert(kMinRunLength == 8);
+    const int32_t words = BandBitWords(width);
+    // Runs of 2, then 4, then 8 set bits, each step over the row in place: word w takes bits of
+    // word w + 1, which the step has not changed yet.
+    for (const int32_t shift : {1, 2, 4}) {
+        for (int32_t w = 0; w < words; ++w) {
+            const uint64_t next = w + 1 < words ? row[w + 1] : 0;
+            row[w] &= (row[w] >> shift) | (next << (64 - shift));
+        }
+    }
+    uint64_t any = 0;
+    for (int32_t w = 0; w < words; ++w) {
+        row[w] &= allowed[w];
+        any |= row[w];
+    }
+    return any != 0;
+}
+
+// The first column from `from` on whose bit equals `set`, or width when there is none.
+inline int32_t NextCell(const uint64_t* row, int32_t from, int32_t width, bool set) {
+    const int32_t words = BandBitWords(width);
+    int32_t w = from / 64;
+    if (w >= words) {
+        return width;
+    }
+    uint64_t bits = (set ? row[w] : ~row[w]) & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++w == words) {
+            return width;
+        }
+        bits = set ? row[w] : ~row[w];
+    }
+    return std::min(w * 64 + __builtin_ctzll(bits), width);
+}
+
 }  // namespace
 
 void SplitMovingCandidate(int32_t start, int32_t end, int32_t posFirst, int32_t posLast,
@@ -47,20 +86,24 @@ void SplitMovingCandidate(int32_t start, int32_t end, int32_t posFirst, int32_t 
 
 bool C_EdgeRunAnalyser::Init(int32_t width, int32_t height) {
     Free();
-    if (width < 4) {
+    if (width < 4 || height <= 0) {
         return false;  // a band row needs its four border cells
     }
     m_width = width;
     m_height = height;
-    m_region = ImgSize{width, height};
+    // Band row 0 is discarded and band row 23 never scanned.
+    m_lastBand = std::min(kBandRowCount - 2, height / kRowsPerBand - 1);
     m_toggle = 1;
-    int32_t step = 0;
-    bool ok = (m_diff = ImgAlloc16(width, height, &step)) != nullptr;
-    for (uint8_t*& mask : m_masks) {
-        ok = ok && (mask = ImgAlloc8(width, height, &step)) != nullptr;
+    const int64_t words = int64_t{kBandMaskCount} * kBandRowCount * BandBitWords(width);
+    m_bits.reset(new (std::nothrow) uint64_t[words]());
+    m_allowedStarts.reset(new (std::nothrow) uint64_t[BandBitWords(width)]());
+    bool ok = m_bits != nullptr && m_allowedStarts != nullptr;
+    if (ok) {
+        // Runs lie within columns 2..width-3, the border cells being cleared.
+        for (int32_t x = 2; x + kMinRunLength - 1 <= width - 3; ++x) {
+            m_allowedStarts[x / 64] |= uint64_t{1} << (x % 64);
+        }
     }
-    const int32_t bandCells = width * kBandRowCount;
-    ok = ok && (m_bands = new (std::nothrow) int32_t[kMasks * bandCells]()) != nullptr;
     for (BandRunStorage* list : {&m_moving[0], &m_moving[1], &m_strong[0], &m_strong[1], &m_motion,
                                  &m_posEdge, &m_negEdge, &m_posEdgeWeak, &m_negEdgeWeak}) {
         ok = ok && list->Allocate(width);
@@ -72,14 +115,8 @@ bool C_EdgeRunAnalyser::Init(int32_t width, int32_t height) {
 }
 
 void C_EdgeRunAnalyser::Free() {
-    ImgFree(m_diff);
-    m_diff = nullptr;
-    for (uint8_t*& mask : m_masks) {
-        ImgFree(mask);
-        mask = nullptr;
-    }
-    delete[] m_bands;
-    m_bands = nullptr;
+    m_bits.reset();
+    m_allowedStarts.reset();
     for (BandRunStorage* list : {&m_moving[0], &m_moving[1], &m_strong[0], &m_strong[1], &m_motion,
                                  &m_posEdge, &m_negEdge, &m_posEdgeWeak, &m_negEdgeWeak}) {
         list->Free();
@@ -88,16 +125,14 @@ void C_EdgeRunAnalyser::Free() {
 
 void C_EdgeRunAnalyser::Process(const EdgeRunInput* input) {
     m_toggle = 1 - m_toggle;
-    ComputeMasks(*input);
-    ReduceBands();
-    const int32_t bandCells = m_width * kBandRowCount;
-    ExtractRuns(m_bands + kChange * bandCells, m_motion.List());
-    ExtractRuns(m_bands + kStrong * bandCells, m_strong[m_toggle].List());
-    ExtractRuns(m_bands + kPosEdge * bandCells, m_posEdge.List());
-    ExtractRuns(m_bands + kPosEdgeWeak * bandCells, m_posEdgeWeak.List());
-    ExtractRuns(m_bands + kNegEdge * bandCells, m_negEdge.List());
-    ExtractRuns(m_bands + kNegEdgeWeak * bandCells, m_negEdgeWeak.List());
-    ExtractMovingRuns(m_bands + kMoving * bandCells, m_moving[m_toggle].List());
+    ComputeBits(*input);
+    ExtractRuns(kBandChange, m_motion.List());
+    ExtractRuns(kBandStrong, m_strong[m_toggle].List());
+    ExtractRuns(kBandPosEdge, m_posEdge.List());
+    ExtractRuns(kBandPosEdgeWeak, m_posEdgeWeak.List());
+    ExtractRuns(kBandNegEdge, m_negEdge.List());
+    ExtractRuns(kBandNegEdgeWeak, m_negEdgeWeak.List());
+    ExtractMovingRuns(m_moving[m_toggle].List());
 }
 
 void C_EdgeRunAnalyser::GetLists(EdgeRunLists* lists) const {
@@ -112,100 +147,50 @@ void C_EdgeRunAnalyser::GetLists(EdgeRunLists* lists) const {
     lists->negEdgeWeak = m_negEdgeWeak.List();
 }
 
-// The masks of 255 and 0 over the half grid, all images with packed rows.
-void C_EdgeRunAnalyser::ComputeMasks(const EdgeRunInput& input) {
-    const int32_t step16 = 2 * m_width;
-    const int32_t step8 = m_width;
-    const ImgSize size = m_region;
-    const auto compare = [&](const int16_t* src, int16_t value, ImgCompareOp op, uint8_t* dst) {
-        ImgCompareConst16(src, step16, value, dst, step8, size, op);
-    };
-    const auto both = [&](uint8_t* dst) {
-        ImgAnd8(input.work8A, step8, input.work8B, step8, dst, step8, size);
-    };
-    ImgSub16Scaled(input.halfCPrev, step16, input.halfC, step16, m_diff, step16, size, 0);
-    ImgAbs16(m_diff, step16, input.work16A, step16, size);
-    compare(input.work16A, 250, ImgCmpGreaterEqual, m_masks[kChange]);
-
-    compare(m_diff, 400, ImgCmpGreaterEqual, input.work8A);
-    compare(input.halfC, 400, ImgCmpGreaterEqual, input.work8B);
-    both(m_masks[kPosEdge]);
-    compare(m_diff, 250, ImgCmpGreaterEqual, input.work8A);
-    compare(input.halfC, 250, ImgCmpGreaterEqual, input.work8B);
-    both(m_masks[kPosEdgeWeak]);
-
-    compare(m_diff, -400, ImgCmpLessEqual, input.work8A);
-    compare(input.halfC, -400, ImgCmpLessEqual, input.work8B);
-    both(m_masks[kNegEdge]);
-    compare(m_diff, -250, ImgCmpLessEqual, input.work8A);
-    compare(input.halfC, -250, ImgCmpLessEqual, input.work8B);
-    both(m_masks[kNegEdgeWeak]);
-
-    compare(input.work16A, 400, ImgCmpGreaterEqual, input.work8A);
-    ImgAbs16(input.halfC, step16, input.work16A, step16, size);
-    compare(input.work16A, 400, ImgCmpGreaterEqual, input.work8B);
-    both(m_masks[kMoving]);
-    compare(input.work16A, 600, ImgCmpGreaterEqual, m_masks[kStrong]);
-}
-
-// Band cell (i, x) of every mask is the OR of its mask pixels in rows 4i..4i+3, in one pass.
-void C_EdgeRunAnalyser::ReduceBands() {
-    const int32_t a = m_width;
-    const int32_t bandCells = a * kBandRowCount;
-    const int32_t bandRows = std::min(kBandRowCount, m_height / kRowsPerBand);
-    for (int32_t m = 0; m < kMasks; ++m) {
-        const uint8_t* mask = m_masks[m];
-        int32_t* bands = m_bands + m * bandCells;
-        for (int32_t i = 0; i < bandRows; ++i) {
-            const uint8_t* rows = mask + i * kRowsPerBand * a;
-            int32_t* band = bands + i * a;
-            for (int32_t x = 0; x < a; ++x) {
-                band[x] = rows[x] | rows[a + x] | rows[2 * a + x] | rows[3 * a + x];
-            }
+// Band cell (i, x) of every mask holds when its mask holds at a pixel of rows 4i..4i+3.
+void C_EdgeRunAnalyser::ComputeBits(const EdgeRunInput& input) {
+    const int64_t bandPixels = int64_t{kRowsPerBand} * m_width;
+    for (int32_t i = 1; i <= m_lastBand; ++i) {
+        uint64_t* bits[kBandMaskCount];
+        for (int32_t m = 0; m < kBandMaskCount; ++m) {
+            bits[m] = Bits(static_cast<BandMask>(m), i);
         }
+        BandRowBits(input.halfC + i * bandPixels, input.halfCPrev + i * bandPixels, m_width, bits);
     }
 }
 
 template <typename Found>
-void C_EdgeRunAnalyser::ScanBandRow(int32_t* row, Found found) const {
+void C_EdgeRunAnalyser::ScanBandRow(uint64_t* row, Found found) const {
     const int32_t a = m_width;
-    row[0] = row[1] = row[a - 2] = row[a - 1] = 0;
-    int32_t x = 2;
-    while (x < a - 2) {
-        if (row[x] == 0) {
-            ++x;
-            continue;
-        }
-        const int32_t start = x;
-        while (row[x] != 0) {
-            ++x;  // stops at the cleared cell a-2 at the latest
-        }
-        if (x - start >= kMinRunLength) {
-            found(start, x - 1);
-        }
+    if (!KeepLongRunStarts(row, m_allowedStarts.get(), a)) {
+        return;
+    }
+    int32_t x = 0;
+    while ((x = NextCell(row, x, a, true)) < a) {
+        // A long run's starts end 7 cells before it, at column a-10 at the latest.
+        const int32_t startsEnd = NextCell(row, x, a, false);
+        found(x, startsEnd + kMinRunLength - 2);
+        x = startsEnd;
     }
 }
 
-// Band row 23 is never scanned and the runs of band row 0 are discarded.
-void C_EdgeRunAnalyser::ExtractRuns(int32_t* bands, const BandRunList& list) const {
-    for (int32_t i = 0; i < kBandRowCount - 1; ++i) {
-        list.count[i] = 0;
-        ScanBandRow(bands + i * m_width, [&](int32_t start, int32_t end) {
+void C_EdgeRunAnalyser::ExtractRuns(BandMask mask, const BandRunList& list) const {
+    list.ClearCounts();
+    for (int32_t i = 1; i <= m_lastBand; ++i) {
+        ScanBandRow(Bits(mask, i), [&](int32_t start, int32_t end) {
             list.Append(i, BandRun{start, end, 0});
         });
     }
-    list.count[0] = 0;
-    list.count[kBandRowCount - 1] = 0;
 }
 
 // As ExtractRuns; a candidate that overlaps runs of both edge polarities is replaced by two
 // runs. A band row keeps its runs in column order and drops those past its room.
-void C_EdgeRunAnalyser::ExtractMovingRuns(int32_t* bands, const BandRunList& list) const {
+void C_EdgeRunAnalyser::ExtractMovingRuns(const BandRunList& list) const {
     const BandRunList& pos = m_posEdge.List();
     const BandRunList& neg = m_negEdge.List();
-    for (int32_t i = 0; i < kBandRowCount - 1; ++i) {
-        list.count[i] = 0;
-        ScanBandRow(bands + i * m_width, [&](int32_t start, int32_t end) {
+    list.ClearCounts();
+    for (int32_t i = 1; i <= m_lastBand; ++i) {
+        ScanBandRow(Bits(kBandMoving, i), [&](int32_t start, int32_t end) {
             int32_t posFirst = 0;
             int32_t posLast = 0;
             int32_t negFirst = 0;
@@ -221,6 +206,4 @@ void C_EdgeRunAnalyser::ExtractMovingRuns(int32_t* bands, const BandRunList& lis
             }
         });
     }
-    list.count[0] = 0;
-    list.count[kBandRowCount - 1] = 0;
 }

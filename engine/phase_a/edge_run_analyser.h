@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/phase_a/band_bits.h"
 #include "engine/phase_a/band_runs.h"
-#include "engine/primitives/image_primitives.h"
 
-// Half-grid images of one analysed frame (a x 96, packed rows). The work images are lent by the
-// frame preparation and overwritten.
+// Half-grid images of one analysed frame (a x 96, packed rows). The work images lent by the
+// frame preparation are not needed: the masks are reduced to band bits as they are computed.
 struct EdgeRunInput {
     const int16_t* halfC;      // horizontal-edge response, current analysed frame
     const int16_t* halfCPrev;  // the same of the previous analysed frame
@@ -32,24 +33,23 @@ public:
     void GetLists(EdgeRunLists* lists) const;
 
 private:
-    enum Mask { kChange, kPosEdge, kPosEdgeWeak, kNegEdge, kNegEdgeWeak, kMoving, kStrong, kMasks };
-
-    void ComputeMasks(const EdgeRunInput& input);
-    void ReduceBands();
-    void ExtractRuns(int32_t* bands, const BandRunList& list) const;
-    void ExtractMovingRuns(int32_t* bands, const BandRunList& list) const;
-    // Clears the border cells of band row i and calls found(start, end) for every maximal run
-    // of set cells at least 8 long.
+    uint64_t* Bits(BandMask mask, int32_t band) const {
+        return m_bits.get() + (int64_t{mask} * kBandRowCount + band) * BandBitWords(m_width);
+    }
+    void ComputeBits(const EdgeRunInput& input);
+    void ExtractRuns(BandMask mask, const BandRunList& list) const;
+    void ExtractMovingRuns(const BandRunList& list) const;
+    // Calls found(start, end) for every maximal run of set cells at least 8 long in one band
+    // row's bits, its two border cells on either side cleared first; the bits are used up.
     template <typename Found>
-    void ScanBandRow(int32_t* row, Found found) const;
+    void ScanBandRow(uint64_t* row, Found found) const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;
-    ImgSize m_region = {0, 0};
+    int32_t m_lastBand = 0;  // band rows 1..m_lastBand are scanned
     int32_t m_toggle = 1;
-    int16_t* m_diff = nullptr;
-    uint8_t* m_masks[kMasks] = {};
-    int32_t* m_bands = nullptr;  // kMasks band images of width x 24 cells, one after another
+    std::unique_ptr<uint64_t[]> m_bits;           // per mask, the bits of every band row
+    std::unique_ptr<uint64_t[]> m_allowedStarts;  // bits of the columns where a run may start
 
     BandRunStorage m_moving[2];
     BandRunStorage m_strong[2];

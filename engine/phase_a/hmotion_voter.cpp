@@ -5,40 +5,49 @@
 
 namespace {
 
-// Next state of one window state machine from the flagged rows behind (i-4..i-1) and ahead
-// (i..i+3) of its band row.
-int32_t StepWindow(int32_t state, int32_t before, int32_t after) {
-    if (before + after == 0) {
-        return 0;
-    }
-    switch (state) {
-        case 0:
-            if (before > 0 && after > 0) {
-                return 1;
-            }
-            return before == 0 ? 5 : 4;
-        case 4:
-            return after > 0 ? 2 : 4;
-        case 5:
-            return before > 0 ? 3 : 5;
-        default:
-            return state;
+// Next state of a window state machine, by state and by which sides of its band row hold
+// flagged rows: none, ahead only (rows i..i+3), behind only (rows i-4..i-1), both. Without
+// flagged rows it goes idle; an idle one starts from the side that holds them; 4 and 5 turn
+// into 2 and 3 when the other side follows; 1, 2 and 3 keep their state.
+constexpr int32_t kNextWindowState[6][4] = {
+    {0, 5, 4, 1}, {0, 1, 1, 1}, {0, 2, 2, 2}, {0, 3, 3, 3}, {0, 2, 4, 2}, {0, 5, 3, 3},
+};
+
+// Bit i set where one of rows i-4..i-1 is flagged, and where one of rows i..i+3 is.
+uint32_t FlaggedBehind(uint32_t rows) {
+    return (rows << 1) | (rows << 2) | (rows << 3) | (rows << 4);
+}
+uint32_t FlaggedAhead(uint32_t rows) {
+    return rows | (rows >> 1) | (rows >> 2) | (rows >> 3);
+}
+
+void StepWindows(std::array<int32_t, kBandRowCount>& states, uint32_t rows) {
+    const uint32_t behind = FlaggedBehind(rows);
+    const uint32_t ahead = FlaggedAhead(rows);
+    for (int32_t i = 4; i <= 20; ++i) {
+        const uint32_t sides = (((behind >> i) & 1u) << 1) | ((ahead >> i) & 1u);
+        states[i] = kNextWindowState[states[i]][sides];
     }
 }
 
-int32_t CountBits(uint32_t bits) {
-    return __builtin_popcount(bits);
+// Set bits among bits 0..2.
+constexpr int32_t kBitsOfThree[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+
+// Set bits of rows band-1..band+1.
+int32_t RowsAround(uint32_t rows, int32_t band) {
+    const uint32_t window = band == 0 ? rows << 1 : rows >> (band - 1);
+    return kBitsOfThree[window & 7u];
 }
 
-// Rows as a sorted list, for the detectors.
-int32_t RowList(uint32_t bits, std::array<int32_t, kBandRowCount>& rows) {
-    int32_t n = 0;
+// Bit r set where the states of band row r equal `state`.
+uint32_t RowsInState(const std::array<int32_t, kBandRowCount>& states, int32_t state) {
+    uint32_t rows = 0;
     for (int32_t r = 0; r < kBandRowCount; ++r) {
-        if (bits & (1u << r)) {
-            rows[n++] = r;
+        if (states[r] == state) {
+            rows |= 1u << r;
         }
     }
-    return n;
+    return rows;
 }
 
 int32_t Majority(int32_t votesFor1, int32_t votesFor2) {
@@ -60,14 +69,8 @@ void StripRecord::Init(int32_t first, int32_t last, int32_t bandRows) {
 }
 
 void StripRecord::UpdateWindows(uint32_t movingRows, uint32_t motionRows) {
-    for (int32_t i = 4; i <= 20; ++i) {
-        const uint32_t behind = 0xFu << (i - 4);
-        const uint32_t ahead = 0xFu << i;
-        movingState[i] = StepWindow(movingState[i], CountBits(movingRows & behind),
-                                    CountBits(movingRows & ahead));
-        motionState[i] = StepWindow(motionState[i], CountBits(motionRows & behind),
-                                    CountBits(motionRows & ahead));
-    }
+    StepWindows(movingState, movingRows);
+    StepWindows(motionState, motionRows);
 }
 
 bool C_HMotionVoter::Init(int32_t width, int32_t height) {
@@ -98,6 +101,9 @@ bool C_HMotionVoter::Init(int32_t width, int32_t height) {
         m_movingRows.resize(m_stripCount);
         m_motionRows.resize(m_stripCount);
         m_strongRows.resize(m_stripCount);
+        m_stripVotes.resize(m_stripCount);
+        m_motionVotes.resize(m_stripCount);
+        m_strongVotes.resize(m_stripCount);
     } catch (const std::bad_alloc&) {
         Free();
         return false;
@@ -118,6 +124,9 @@ void C_HMotionVoter::Free() {
     m_movingRows = std::vector<uint32_t>();
     m_motionRows = std::vector<uint32_t>();
     m_strongRows = std::vector<uint32_t>();
+    m_stripVotes = std::vector<RowVotes>();
+    m_motionVotes = std::vector<RowVotes>();
+    m_strongVotes = std::vector<RowVotes>();
     m_movingOut.Free();
     m_motionOut.Free();
     m_strongOut.Free();
@@ -145,37 +154,38 @@ void C_HMotionVoter::UpdateStrips() {
     MarkStripRows(m_input->motion, m_motionRows);
     MarkStripRows(m_input->strong, m_strongRows);
     for (int32_t j = 0; j < m_stripCount; ++j) {
-        m_strips[j].UpdateWindows(m_movingRows[j], m_motionRows[j]);
-    }
-    std::array<int32_t, kBandRowCount> rows;
-    for (int32_t j = 0; j < m_stripCount; ++j) {
+        StripRecord& strip = m_strips[j];
+        strip.UpdateWindows(m_movingRows[j], m_motionRows[j]);
+        m_stripVotes[j] = {RowsInState(strip.movingState, 2) & RowsInState(strip.motionState, 2),
+                           RowsInState(strip.movingState, 3) & RowsInState(strip.motionState, 3)};
         C_HMotionBlockEx& motion = *m_motionBlocks[j];
-        int32_t n = RowList(m_movingRows[j], rows);
-        motion.Detector(0).Update(n, rows.data());
-        motion.Detector(1).Update(n, rows.data());
-        n = RowList(m_motionRows[j], rows);
-        motion.Detector(2).Update(n, rows.data());
-        motion.Detector(3).Update(n, rows.data());
+        motion.Detector(0).UpdateSeen(m_movingRows[j]);
+        motion.Detector(1).UpdateSeen(m_movingRows[j]);
+        motion.Detector(2).UpdateSeen(m_motionRows[j]);
+        motion.Detector(3).UpdateSeen(m_motionRows[j]);
+        m_motionVotes[j] = BlockVotes(motion);
         C_HMotionBlockEx& strong = *m_strongBlocks[j];
-        n = RowList(m_strongRows[j], rows);
-        strong.Detector(0).Update(n, rows.data());
-        strong.Detector(1).Update(n, rows.data());
+        strong.Detector(0).UpdateSeen(m_strongRows[j]);
+        strong.Detector(1).UpdateSeen(m_strongRows[j]);
+        m_strongVotes[j] = BlockVotes(strong);
     }
+}
+
+// The first detector of the block that reaches a band row decides its vote: detectors 0 and 2
+// follow fronts towards increasing rows, 1 and 3 towards decreasing rows.
+RowVotes C_HMotionVoter::BlockVotes(const C_HMotionBlockEx& block) {
+    const uint32_t r0 = block.Detector(0).ReachedRows();
+    const uint32_t r1 = block.Detector(1).ReachedRows();
+    const uint32_t r2 = block.Detector(2).ReachedRows();
+    const uint32_t r3 = block.Detector(3).ReachedRows();
+    return {r0 | (~r1 & r2), ~r0 & (r1 | (~r2 & r3))};
 }
 
 // 1 or 2 when the strip's rows around the band agree more often on one direction, else 0.
 int32_t C_HMotionVoter::StripVote(int32_t strip, int32_t band) const {
-    const StripRecord& record = m_strips[strip];
-    int32_t towardsIncreasing = 0;
-    int32_t towardsDecreasing = 0;
-    for (int32_t r = std::max(band - 1, 0); r <= std::min(band + 1, m_bandRows - 1); ++r) {
-        if (record.movingState[r] == 2 && record.motionState[r] == 2) {
-            ++towardsIncreasing;
-        } else if (record.movingState[r] == 3 && record.motionState[r] == 3) {
-            ++towardsDecreasing;
-        }
-    }
-    return Majority(towardsIncreasing, towardsDecreasing);
+    const RowVotes& votes = m_stripVotes[strip];
+    return Majority(RowsAround(votes.towardsIncreasing, band),
+                    RowsAround(votes.towardsDecreasing, band));
 }
 
 void C_HMotionVoter::LabelMovingRuns() {
@@ -194,27 +204,20 @@ void C_HMotionVoter::LabelMovingRuns() {
     }
 }
 
-int32_t C_HMotionVoter::LabelFromBlocks(
-    const std::vector<std::unique_ptr<C_HMotionBlockEx>>& blocks, int32_t start, int32_t end,
-    int32_t band) {
+int32_t C_HMotionVoter::LabelFromBlocks(const std::vector<RowVotes>& blocks, int32_t start,
+                                        int32_t end, int32_t band) const {
     int32_t votes[3] = {};
-    const int32_t stripCount = static_cast<int32_t>(blocks.size());
     const int32_t first = std::max(start, 0) / kStripWidth;
-    const int32_t last = std::min(end / kStripWidth, stripCount - 1);
+    const int32_t last = std::min(end / kStripWidth, m_stripCount - 1);
     for (int32_t j = first; j <= last; ++j) {
-        for (int32_t d = 0; d < 4; ++d) {
-            if (blocks[j]->Detector(d).Reaches(band)) {
-                ++votes[d % 2 == 0 ? 1 : 2];
-                break;
-            }
-        }
+        votes[1] += (blocks[j].towardsIncreasing >> band) & 1u;
+        votes[2] += (blocks[j].towardsDecreasing >> band) & 1u;
     }
     return Majority(votes[1], votes[2]);
 }
 
-void C_HMotionVoter::CopyLabelled(
-    const BandRunList& from, const BandRunList& to,
-    const std::vector<std::unique_ptr<C_HMotionBlockEx>>& blocks) const {
+void C_HMotionVoter::CopyLabelled(const BandRunList& from, const BandRunList& to,
+                                  const std::vector<RowVotes>& blocks) const {
     for (int32_t band = 0; band < m_bandRows; ++band) {
         const BandRun* source = from.Row(band);
         BandRun* target = to.Row(band);
@@ -228,7 +231,7 @@ void C_HMotionVoter::CopyLabelled(
 }
 
 void C_HMotionVoter::CollectLabelledRuns() {
-    CopyLabelled(m_input->moving, m_lists.moving, m_motionBlocks);
-    CopyLabelled(m_input->motion, m_lists.motion, m_motionBlocks);
-    CopyLabelled(m_input->strong, m_lists.strong, m_strongBlocks);
+    CopyLabelled(m_input->moving, m_lists.moving, m_motionVotes);
+    CopyLabelled(m_input->motion, m_lists.motion, m_motionVotes);
+    CopyLabelled(m_input->strong, m_lists.strong, m_strongVotes);
 }

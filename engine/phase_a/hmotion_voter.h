@@ -35,6 +35,12 @@ struct StripRecord {
     void UpdateWindows(uint32_t movingRows, uint32_t motionRows);
 };
 
+// Band rows (as bits) voting for each direction of travel.
+struct RowVotes {
+    uint32_t towardsIncreasing = 0;
+    uint32_t towardsDecreasing = 0;
+};
+
 class C_HMotionVoter {
 public:
     C_HMotionVoter() = default;
@@ -60,10 +66,11 @@ private:
     // Bit r of rows[j] set where a run of band row r overlaps strip j.
     void MarkStripRows(const BandRunList& list, std::vector<uint32_t>& rows) const;
     int32_t StripVote(int32_t strip, int32_t band) const;
-    static int32_t LabelFromBlocks(const std::vector<std::unique_ptr<C_HMotionBlockEx>>& blocks,
-                                   int32_t start, int32_t end, int32_t band);
+    static RowVotes BlockVotes(const C_HMotionBlockEx& block);
+    int32_t LabelFromBlocks(const std::vector<RowVotes>& blocks, int32_t start, int32_t end,
+                            int32_t band) const;
     void CopyLabelled(const BandRunList& from, const BandRunList& to,
-                      const std::vector<std::unique_ptr<C_HMotionBlockEx>>& blocks) const;
+                      const std::vector<RowVotes>& blocks) const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -77,6 +84,9 @@ private:
     std::vector<uint32_t> m_movingRows;  // per strip, band rows as bits
     std::vector<uint32_t> m_motionRows;
     std::vector<uint32_t> m_strongRows;
+    std::vector<RowVotes> m_stripVotes;   // rows where the moving and motion states agree
+    std::vector<RowVotes> m_motionVotes;  // of the blocks, refreshed with them
+    std::vector<RowVotes> m_strongVotes;
 
     const VoterInput* m_input = nullptr;
     BandRunStorage m_movingOut;

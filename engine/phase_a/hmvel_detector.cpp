@@ -2,19 +2,6 @@
 
 #include <new>
 
-namespace {
-
-// Bits lower..upper-1.
-uint32_t RowRangeMask(int32_t lower, int32_t upper) {
-    uint32_t mask = 0;
-    for (int32_t r = lower; r < upper && r < 32; ++r) {
-        mask |= 1u << r;
-    }
-    return mask;
-}
-
-}  // namespace
-
 uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
     uint32_t mask = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -25,18 +12,6 @@ uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
     return mask;
 }
 
-VelCell VelCell::Make(int32_t index, int32_t cellSize, int32_t direction) {
-    VelCell cell;
-    cell.lower = index * cellSize;
-    cell.middle = (index + 1) * cellSize;
-    cell.upper = (index + 2) * cellSize;
-    cell.direction = direction;
-    cell.state = 1;
-    cell.lowerRows = RowRangeMask(cell.lower, cell.middle);
-    cell.upperRows = RowRangeMask(cell.middle, cell.upper);
-    return cell;
-}
-
 bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
     Clear();
     m_cellSize = cellSize;
@@ -44,22 +19,32 @@ bool C_HMVelDetector::Init(int32_t cellSize, int32_t rows, int32_t direction) {
     m_direction = direction;
     m_movesThreshold = cellSize == 4 ? 3 : 4;
     m_cellCount = rows / cellSize;
+    m_cells = 0;
+    m_followed = 0;
+    for (int32_t k = 0; k < m_cellCount && k * cellSize < kCellBits; ++k) {
+        m_cells |= 1u << (k * cellSize);
+        if (k + 1 < m_cellCount) {
+            m_followed |= 1u << (k * cellSize);
+        }
+    }
+    m_empty = 0;
+    m_entered = 0;
+    m_crossed = 0;
+    m_trackOnCell.fill(-1);
     try {
-        m_cells.resize(m_cellCount);
         m_tracks.resize(2 * m_cellCount);
         m_intervals.resize(kIntervalRoom);
     } catch (const std::bad_alloc&) {
         Clear();
         return false;
     }
-    for (int32_t i = 0; i < m_cellCount; ++i) {
-        m_cells[i] = VelCell::Make(i, cellSize, direction);
-    }
     return true;
 }
 
 void C_HMVelDetector::Clear() {
-    m_cells = std::vector<VelCell>();
+    m_cells = 0;
+    m_followed = 0;
+    m_trackOnCell.fill(-1);
     m_tracks = std::vector<VelTrack>();
     m_intervals = std::vector<VelInterval>();
     m_trackCount = 0;
@@ -68,41 +53,55 @@ void C_HMVelDetector::Clear() {
 }
 
 void C_HMVelDetector::Update(int32_t n, const int32_t rows[]) {
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        m_tracks[t].advanced = 0;
-        m_tracks[t].kept = 0;
-    }
-    const uint32_t seen = BandRowMask(n, rows);
-    for (VelCell& cell : m_cells) {
-        cell.Update(seen);
-    }
-    for (int32_t k = 0; k + 1 < m_cellCount; ++k) {
-        if (m_cells[k].state == 3) {
-            FollowStateThreeCell(k);
-        }
+    UpdateSeen(BandRowMask(n, rows));
+}
+
+void C_HMVelDetector::UpdateSeen(uint32_t seenRows) {
+    m_advancedTracks = 0;
+    m_keptTracks = 0;
+    StepCells(seenRows);
+    // Crossed cells in increasing order, the last cell excepted.
+    for (uint32_t follow = m_crossed & m_followed; follow != 0; follow &= follow - 1) {
+        FollowStateThreeCell(__builtin_ctz(follow) / m_cellSize);
     }
     ReportTracks();
 }
 
-// A track already on cell k is kept there; only when there is none may a track advance onto k,
-// and only when none can does a new front start at k.
-void C_HMVelDetector::FollowStateThreeCell(int32_t k) {
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        if (m_tracks[t].cell == k) {
-            m_tracks[t].kept = 1;
-            return;
-        }
+// Every cell at once: unseen cells empty; an empty cell becomes 1 when seen ahead, else 2; a
+// cell in state 2 becomes 3 when seen ahead; other cells keep their state.
+void C_HMVelDetector::StepCells(uint32_t seenRows) {
+    // Bit r set where one of rows r..r+c-1 was seen: at bit kc, cell k's lower half.
+    uint32_t seenFrom = seenRows;
+    for (int32_t j = 1; j < m_cellSize; ++j) {
+        seenFrom |= seenRows >> j;
     }
-    const int32_t step = m_direction == 0 ? 1 : -1;
-    for (int32_t t = 0; t < m_trackCount; ++t) {
-        VelTrack& track = m_tracks[t];
-        const int32_t next = track.cell + step;
-        if (next >= 0 && next < m_cellCount && next == k) {
-            track.cell = k;
-            track.moves += 1;
-            track.advanced = 1;
-            return;
-        }
+    const uint32_t lower = seenFrom & m_cells;
+    const uint32_t upper = (seenFrom >> m_cellSize) & m_cells;
+    const uint32_t ahead = m_direction == 0 ? upper : lower;
+    const uint32_t seen = lower | upper;
+    const uint32_t wasEmpty = m_empty;
+    m_crossed = (m_crossed & seen) | (m_entered & ahead);
+    m_entered = (m_entered | wasEmpty) & seen & ~ahead;
+    m_empty = m_cells & ~seen;
+}
+
+// A track already on cell k is kept there; only when there is none may a track advance onto k,
+// and only when none can does a new front start at k. Tracks sit on distinct cells, so the
+// track on a cell is the only one there.
+void C_HMVelDetector::FollowStateThreeCell(int32_t k) {
+    if (m_trackOnCell[k] >= 0) {
+        m_keptTracks |= 1u << m_trackOnCell[k];
+        return;
+    }
+    const int32_t behind = m_direction == 0 ? k - 1 : k + 1;
+    if (behind >= 0 && behind < kCellBits && m_trackOnCell[behind] >= 0) {
+        const int32_t t = m_trackOnCell[behind];
+        m_tracks[t].cell = k;
+        m_tracks[t].moves += 1;
+        m_advancedTracks |= 1u << t;
+        m_trackOnCell[k] = t;
+        m_trackOnCell[behind] = -1;
+        return;
     }
     StartTrack(k, m_direction);
 }
@@ -120,9 +119,12 @@ void C_HMVelDetector::StartTrack(int32_t k, int32_t direction) {
         }
         ahead = k + 1;
     }
-    if (m_cells[ahead].state == 3 || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
+    if (Crossed(ahead) || m_trackCount >= static_cast<int32_t>(m_tracks.size())) {
         return;
     }
+    m_advancedTracks |= 1u << m_trackCount;
+    m_keptTracks |= 1u << m_trackCount;
+    m_trackOnCell[k] = m_trackCount;
     m_tracks[m_trackCount++] = VelTrack{k, 1, 1, 1};
 }
 
@@ -132,10 +134,14 @@ void C_HMVelDetector::ReportTracks() {
     m_intervalCount = 0;
     int32_t kept = 0;
     for (int32_t t = 0; t < m_trackCount; ++t) {
-        const VelTrack track = m_tracks[t];
+        VelTrack track = m_tracks[t];
+        track.advanced = static_cast<int32_t>((m_advancedTracks >> t) & 1u);
+        track.kept = static_cast<int32_t>((m_keptTracks >> t) & 1u);
+        m_trackOnCell[track.cell] = -1;
         if (!track.advanced && !track.kept) {
             continue;
         }
+        m_trackOnCell[track.cell] = kept;
         m_tracks[kept++] = track;
         if (track.moves > m_movesThreshold && m_intervalCount < kIntervalRoom) {
             const int32_t first =

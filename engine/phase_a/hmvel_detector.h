@@ -1,36 +1,16 @@
 // Follows moving fronts along one 4-column strip of the half grid, for one cell size and one
 // direction, and reports the band rows a followed front currently occupies.
+//
+// Cell k of cell size c covers band rows kc..(k+2)c-1, split at (k+1)c into a lower and an upper
+// half, so consecutive cells overlap by one half. Each cell steps through the states 0 empty,
+// 1 first seen ahead, 2 entered from behind, 3 crossed. The states of all cells are held as
+// bit sets over band rows, cell k at bit kc where its lower half starts, so one call steps
+// every cell in a few word operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
-
-// One cell of cell size c: band rows lower..upper-1, split at middle into a rear and a front
-// half; consecutive cells overlap by one half.
-struct VelCell {
-    int32_t lower = 0;
-    int32_t middle = 0;
-    int32_t upper = 0;
-    int32_t direction = 0;   // 0: towards increasing band rows, 1: towards decreasing
-    int32_t state = 1;       // 0 empty, 1 first seen ahead, 2 entered from behind, 3 crossed
-    uint32_t lowerRows = 0;  // bits of the band rows of each half
-    uint32_t upperRows = 0;
-
-    static VelCell Make(int32_t index, int32_t cellSize, int32_t direction);
-    // seenRows: bit r set when band row r was seen in this call.
-    void Update(uint32_t seenRows) {
-        const bool lowerSeen = (seenRows & lowerRows) != 0;
-        const bool upperSeen = (seenRows & upperRows) != 0;
-        const bool aheadSeen = direction == 0 ? upperSeen : lowerSeen;
-        if (!lowerSeen && !upperSeen) {
-            state = 0;
-        } else if (state == 0) {
-            state = aheadSeen ? 1 : 2;
-        } else if (state == 2 && aheadSeen) {
-            state = 3;
-        }
-    }
-};
 
 // One followed front.
 struct VelTrack {
@@ -59,6 +39,8 @@ public:
 
     // One step of the front following with the sorted band rows seen in this call.
     void Update(int32_t n, const int32_t rows[]);
+    // The same with the rows as bits (bit r: band row r seen).
+    void UpdateSeen(uint32_t seenRows);
 
     int32_t IntervalCount() const { return m_intervalCount; }
     const VelInterval* Intervals() const { return m_intervals.data(); }
@@ -66,15 +48,29 @@ public:
     const VelTrack* Tracks() const { return m_tracks.data(); }
 
 private:
+    static constexpr int32_t kCellBits = 32;  // cells at or past band row 32 are always empty
+
+    void StepCells(uint32_t seenRows);
+    bool Crossed(int32_t k) const {
+        return k * m_cellSize < kCellBits && ((m_crossed >> (k * m_cellSize)) & 1u) != 0;
+    }
     void StartTrack(int32_t k, int32_t direction);
     void FollowStateThreeCell(int32_t k);
     void ReportTracks();
 
-    std::vector<VelCell> m_cells;
-    // Tracks in creation order. Surviving tracks sit on distinct cells and a call starts at most
-    // one track per cell, so twice the cell count is never exceeded.
+    uint32_t m_cells = 0;     // bit kc of every cell k that starts below band row 32
+    uint32_t m_followed = 0;  // the same without the last cell, which starts no track
+    uint32_t m_empty = 0;     // cells in state 0
+    uint32_t m_entered = 0;   // state 2
+    uint32_t m_crossed = 0;   // state 3; the others are in state 1
+    // Tracks in creation order. Tracks sit on distinct crossed cells, so twice the cell count
+    // is never exceeded and no more than kCellBits tracks exist.
     std::vector<VelTrack> m_tracks;
     int32_t m_trackCount = 0;
+    std::array<int32_t, kCellBits> m_trackOnCell;  // the track on each cell, or -1
+    // Flags of the current call, bit t for track t; written into the tracks as they are kept.
+    uint32_t m_advancedTracks = 0;
+    uint32_t m_keptTracks = 0;
     std::vector<VelInterval> m_intervals;
     int32_t m_intervalCount = 0;
     int32_t m_cellSize = 0;

@@ -29,16 +29,22 @@ public:
 
     // Feeds the sorted band rows seen in this call to every detector and rebuilds the merged list.
     void Update(int32_t n, const int32_t rows[]);
+    // The same with the rows as bits (bit r: band row r seen).
+    void UpdateSeen(uint32_t seenRows);
 
     int32_t MergedCount() const { return m_mergedCount; }
     const MergedInterval* Merged() const { return m_merged.data(); }
     // True when a merged interval reaches band row `row` or one of its neighbours.
     bool Reaches(int32_t row) const;
+    // Bit r set where Reaches(r), for band rows 0..31.
+    uint32_t ReachedRows() const { return m_reachedRows; }
 
 private:
     std::array<C_HMVelDetector, 4> m_detectors;  // cell sizes 1, 2, 3, 4
     std::vector<MergedInterval> m_merged;
     int32_t m_mergedCount = 0;
+    uint32_t m_reachedRows = 0;
+    bool m_emptied = false;  // the last call saw no row
     int32_t m_direction = 0;
     int32_t m_rows = 0;
 };

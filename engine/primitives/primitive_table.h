@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/primitives/image_primitives.h"
+#include "engine/primitives/kernels/band_bits_layout.h"
 
 struct PrimitiveTable {
     decltype(&ImgAlloc8) alloc8;
@@ -18,6 +19,7 @@ struct PrimitiveTable {
     decltype(&ImgCompareConst16) compareConst16;
     decltype(&ImgAnd8) and8;
     decltype(&ImgSet16) set16;
+    BandRowBitsFunction bandRowBits = nullptr;  // called through the table: no dispatch stub
 };
 
 // One table per build, each compiled from the same kernel source with its class's flags.

@@ -312,6 +312,46 @@ TEST_F(CrossBuild, BitwiseAnd) {
     }
 }
 
+// Widths around the chunks of every vector length and the 64-bit words, pixels mixing the
+// masks' thresholds, the int16 limits and random values; no word past the row is written.
+TEST_F(CrossBuild, BandRowBits) {
+    static constexpr int16_t kSpecial[] = {249,  250,  399,  400,  599,    600,   -249, -250,
+                                           -399, -400, -599, -600, -32768, 32767, 0};
+    for (int32_t trial = 0; trial < kTrials; ++trial) {
+        const int32_t width = OneIn(2) ? 32 * Uniform(1, 6) + Uniform(-1, 1) : Uniform(4, 200);
+        const auto pixel = [&]() {
+            return OneIn(2) ? kSpecial[Uniform(0, 14)]
+                            : static_cast<int16_t>(Uniform(-32768, 32767));
+        };
+        std::vector<int16_t> now(4 * width);
+        std::vector<int16_t> before(4 * width);
+        for (int32_t i = 0; i < 4 * width; ++i) {
+            now[i] = pixel();
+            before[i] = OneIn(3) ? pixel() : now[i];
+        }
+        const int32_t words = BandBitWords(width);
+        const auto run = [&](const PrimitiveTable& t) {
+            std::vector<uint64_t> out(kBandMaskCount * (words + 1), 0x5a5a5a5a5a5a5a5aull);
+            uint64_t* bits[kBandMaskCount];
+            for (int32_t m = 0; m < kBandMaskCount; ++m) {
+                bits[m] = out.data() + m * (words + 1);
+            }
+            t.bandRowBits(now.data(), before.data(), width, bits);
+            return out;
+        };
+        const std::vector<uint64_t> expected = run(builds::generic::kTable);
+        for (int32_t m = 0; m < kBandMaskCount; ++m) {
+            ASSERT_EQ(expected[m * (words + 1) + words], 0x5a5a5a5a5a5a5a5aull) << width;
+        }
+        for (const Build& build : m_builds) {
+            // The stubs' table has no band bits: they are called through the class's table.
+            if (build.table->bandRowBits != nullptr) {
+                ASSERT_EQ(run(*build.table), expected) << build.name << " width " << width;
+            }
+        }
+    }
+}
+
 TEST_F(CrossBuild, AllocatorsAgree) {
     const ImgSize sizes[] = {{1, 1}, {63, 2}, {64, 3}, {100, 10}, {0, 4}, {4, -1}, {0x20000000, 1}};
     for (const ImgSize size : sizes) {

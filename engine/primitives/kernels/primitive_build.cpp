@@ -20,6 +20,7 @@ namespace {
 #include "engine/primitives/kernels/image_rows.inc"
 
 #include "engine/primitives/kernels/allocator_kernels.inc"
+#include "engine/primitives/kernels/band_bits_kernels.inc"
 #include "engine/primitives/kernels/derivative_kernels.inc"
 #include "engine/primitives/kernels/linear_filter_kernels.inc"
 #include "engine/primitives/kernels/pixel_arithmetic_kernels.inc"
@@ -43,6 +44,7 @@ constinit const PrimitiveTable kTable = {
     .compareConst16 = CompareConst16,
     .and8 = And8,
     .set16 = Set16,
+    .bandRowBits = BandRowBitsKernel,
 };
 
 }  // namespace primitive_builds::KERNEL_NS
