@@ -38,17 +38,14 @@ private:
     bool BuildLut();
     bool FillLut();
     void Resample(const uint8_t* frame);
-    void Derivatives();
-    void HalfSums();
+    void EdgeImages();
     void AccumulateBackground();
 
     PrjImageParams m_params = {};
     PrjLookupTable m_lut;
     uint8_t* m_prj = nullptr;
     int16_t* m_gx = nullptr;
-    int16_t* m_ngy = nullptr;
-    int16_t* m_rowSum = nullptr;
-    int16_t* m_colSum = nullptr;
+    int16_t* m_edgeRows = nullptr;  // scratch rows of the edge images
     int16_t* m_mag[2] = {};
     int16_t* m_halfB[2] = {};
     int16_t* m_halfC[2] = {};

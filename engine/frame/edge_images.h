@@ -1,0 +1,25 @@
+// The edge images of the projection plane, made in one pass over its rows: the gradient
+// magnitude and the half-grid sums of the 5-pixel box sums of both derivatives.
+#pragma once
+
+#include <cstdint>
+
+struct EdgeImageTargets {
+    int16_t* gx;     // planeWidth x planeHeight: the horizontal derivative, kept for halfB
+    int16_t* mag;    // planeWidth x planeHeight
+    int16_t* halfB;  // planeWidth / 2 x planeHeight / 2
+    int16_t* halfC;
+    int16_t* rows;  // scratch of 3 x planeWidth
+};
+
+// prj holds values 0..127 (halved frame bytes), planeWidth and planeHeight are even and at
+// least 8. The 3x3 derivatives centred on (c + 1, r - 1) land at (c, r); rows 0 and 1 and the
+// last two columns have none and stay 0.
+//   gx  = left minus right column (weights 1 2 1 down the rows)
+//   ngy = upper minus lower row (weights 1 2 1 along the row)
+//   mag = |ngy| + |gx|
+//   halfB(i, j) = sum over the 2x2 cell (2j, 2i) of the 5-row sums of gx (rows 2 .. PH - 3)
+//   halfC(i, j) = sum over the 2x2 cell of the 5-column sums of ngy (columns 2 .. PW - 3)
+// With prj below 128 no sum leaves int16, so the order of the additions is free.
+void MakeEdgeImages(const uint8_t* prj, int32_t planeWidth, int32_t planeHeight,
+                    const EdgeImageTargets& out);
