@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/primitives/processor_dispatch.h"
+
 struct EdgeImageTargets {
     int16_t* gx;     // planeWidth x planeHeight: the horizontal derivative, kept for halfB
     int16_t* mag;    // planeWidth x planeHeight
@@ -20,6 +22,34 @@ struct EdgeImageTargets {
 //   mag = |ngy| + |gx|
 //   halfB(i, j) = sum over the 2x2 cell (2j, 2i) of the 5-row sums of gx (rows 2 .. PH - 3)
 //   halfC(i, j) = sum over the 2x2 cell of the 5-column sums of ngy (columns 2 .. PW - 3)
-// With prj below 128 no sum leaves int16, so the order of the additions is free.
+// With prj below 128 no sum leaves int16, so the order of the additions is free. Runs the build
+// of the current processor class.
 void MakeEdgeImages(const uint8_t* prj, int32_t planeWidth, int32_t planeHeight,
                     const EdgeImageTargets& out);
+
+using EdgeImageKernel = void (*)(const uint8_t* prj, int32_t planeWidth, int32_t planeHeight,
+                                 const EdgeImageTargets& out);
+// The build that serves a class; every build makes the same images.
+EdgeImageKernel EdgeImageBuildOfClass(ProcessorClass processorClass);
+
+// One build per processor class, each compiled from the same kernel source with its flags.
+namespace edge_image_builds {
+namespace generic {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+namespace sse3 {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+namespace ssse3 {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+namespace sse41 {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+namespace avx {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+namespace avx2 {
+extern const EdgeImageKernel kMakeEdgeImages;
+}
+}  // namespace edge_image_builds

@@ -1,5 +1,6 @@
-// The one-pass edge images against the same images made step by step with the image
-// primitives, on random planes and on planes with the steepest edges the halved bytes allow.
+// The one-pass edge images of every processor-class build against the same images made step by
+// step with the image primitives, on random planes and on planes with the steepest edges the
+// halved bytes allow.
 #include "engine/frame/edge_images.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/primitives/image_primitives.h"
+#include "engine/primitives/processor_dispatch.h"
 
 namespace {
 
@@ -59,26 +61,31 @@ EdgeImages StepByStep(const std::vector<uint8_t>& prj, Plane p) {
     return out;
 }
 
-EdgeImages OnePass(const std::vector<uint8_t>& prj, Plane p) {
+EdgeImages OnePass(EdgeImageKernel kernel, const std::vector<uint8_t>& prj, Plane p) {
     const size_t n = static_cast<size_t>(p.width) * p.height;
     // Filled with garbage: every pixel of the results must be written.
     EdgeImages out{std::vector<int16_t>(n, 77), std::vector<int16_t>(n, 77),
                    std::vector<int16_t>(n / 4, 77), std::vector<int16_t>(n / 4, 77)};
     std::vector<int16_t> rows(3 * static_cast<size_t>(p.width), 77);
-    MakeEdgeImages(
-        prj.data(), p.width, p.height,
-        {out.gx.data(), out.mag.data(), out.halfB.data(), out.halfC.data(), rows.data()});
+    kernel(prj.data(), p.width, p.height,
+           {out.gx.data(), out.mag.data(), out.halfB.data(), out.halfC.data(), rows.data()});
     return out;
 }
 
+// Every build this processor can run: the classes up to its own, whose features it has.
 void ExpectSame(const std::vector<uint8_t>& prj, Plane p, const char* what) {
     const EdgeImages want = StepByStep(prj, p);
-    const EdgeImages got = OnePass(prj, p);
-    SCOPED_TRACE(::testing::Message() << what << " " << p.width << " x " << p.height);
-    EXPECT_EQ(got.gx, want.gx);
-    EXPECT_EQ(got.mag, want.mag);
-    EXPECT_EQ(got.halfB, want.halfB);
-    EXPECT_EQ(got.halfC, want.halfC);
+    const int32_t best = SelectProcessorClass();
+    for (int32_t c = ProcessorGeneric; c <= best; ++c) {
+        const EdgeImages got =
+            OnePass(EdgeImageBuildOfClass(static_cast<ProcessorClass>(c)), prj, p);
+        SCOPED_TRACE(::testing::Message()
+                     << what << " " << p.width << " x " << p.height << " class " << c);
+        EXPECT_EQ(got.gx, want.gx);
+        EXPECT_EQ(got.mag, want.mag);
+        EXPECT_EQ(got.halfB, want.halfB);
+        EXPECT_EQ(got.halfC, want.halfC);
+    }
 }
 
 TEST(EdgeImages, EqualTheStepByStepImagesOnEveryPlane) {
