@@ -7,12 +7,12 @@
 #include "engine/primitives/processor_dispatch.h"
 
 struct EdgeImageTargets {
-    int16_t* gx;     // planeWidth x planeHeight: the horizontal derivative, kept for halfB
     int16_t* mag;    // planeWidth x planeHeight
     int16_t* halfB;  // planeWidth / 2 x planeHeight / 2
     int16_t* halfC;
-    int16_t* rows;  // scratch of 3 x planeWidth
+    int16_t* rows;  // scratch of kEdgeScratchRows x planeWidth
 };
+inline constexpr int32_t kEdgeScratchRows = 9;
 
 // prj holds values 0..127 (halved frame bytes), planeWidth and planeHeight are even and at
 // least 8. The 3x3 derivatives centred on (c + 1, r - 1) land at (c, r); rows 0 and 1 and the

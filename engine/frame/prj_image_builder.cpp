@@ -36,8 +36,7 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
     const int32_t PW = params.planeWidth, PH = params.planeHeight;
     const int32_t HW = PW / 2, HH = PH / 2;
     bool ok = BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH) &&
-              AllocateCleared(m_gx, ImgAlloc16, PW, PH) &&
-              AllocateCleared(m_edgeRows, ImgAlloc16, PW, 3) &&
+              AllocateCleared(m_edgeRows, ImgAlloc16, PW, kEdgeScratchRows) &&
               AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) &&
               AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
               AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&
@@ -62,7 +61,6 @@ void C_PrjImageBuilder::Free() {
     Release(m_lut.entries);
     m_lut = PrjLookupTable{};
     Release(m_prj);
-    Release(m_gx);
     Release(m_edgeRows);
     for (int i = 0; i < 2; ++i) {
         Release(m_mag[i]);
@@ -100,7 +98,7 @@ void C_PrjImageBuilder::Resample(const uint8_t* frame) {
 
 void C_PrjImageBuilder::EdgeImages() {
     MakeEdgeImages(m_prj, m_params.planeWidth, m_params.planeHeight,
-                   {m_gx, m_mag[m_current], m_halfB[m_current], m_halfC[m_current], m_edgeRows});
+                   {m_mag[m_current], m_halfB[m_current], m_halfC[m_current], m_edgeRows});
 }
 
 void C_PrjImageBuilder::AccumulateBackground() {

@@ -44,7 +44,6 @@ private:
     PrjImageParams m_params = {};
     PrjLookupTable m_lut;
     uint8_t* m_prj = nullptr;
-    int16_t* m_gx = nullptr;
     int16_t* m_edgeRows = nullptr;  // scratch rows of the edge images
     int16_t* m_mag[2] = {};
     int16_t* m_halfB[2] = {};

@@ -18,7 +18,7 @@ struct Plane {
 };
 
 struct EdgeImages {
-    std::vector<int16_t> gx, mag, halfB, halfC;
+    std::vector<int16_t> mag, halfB, halfC;
 };
 
 // The step-by-step form: derivatives, magnitude, 5-pixel box sums along and across rows, and
@@ -46,7 +46,7 @@ EdgeImages StepByStep(const std::vector<uint8_t>& prj, Plane p) {
     EXPECT_EQ(ImgFilterColumn16(gx.data() + 2 * PW, step16, colSum.data() + 2 * PW, step16,
                                 ImgSize{PW, PH - 4}, ones, 5, 2, 1),
               ImgOk);
-    EdgeImages out{gx, mag, std::vector<int16_t>(HW * HH), std::vector<int16_t>(HW * HH)};
+    EdgeImages out{mag, std::vector<int16_t>(HW * HH), std::vector<int16_t>(HW * HH)};
     const auto sum4 = [PW](const int16_t* top) {
         return static_cast<int16_t>(static_cast<uint16_t>(top[0]) + static_cast<uint16_t>(top[1]) +
                                     static_cast<uint16_t>(top[PW]) +
@@ -64,11 +64,11 @@ EdgeImages StepByStep(const std::vector<uint8_t>& prj, Plane p) {
 EdgeImages OnePass(EdgeImageKernel kernel, const std::vector<uint8_t>& prj, Plane p) {
     const size_t n = static_cast<size_t>(p.width) * p.height;
     // Filled with garbage: every pixel of the results must be written.
-    EdgeImages out{std::vector<int16_t>(n, 77), std::vector<int16_t>(n, 77),
-                   std::vector<int16_t>(n / 4, 77), std::vector<int16_t>(n / 4, 77)};
-    std::vector<int16_t> rows(3 * static_cast<size_t>(p.width), 77);
+    EdgeImages out{std::vector<int16_t>(n, 77), std::vector<int16_t>(n / 4, 77),
+                   std::vector<int16_t>(n / 4, 77)};
+    std::vector<int16_t> rows(kEdgeScratchRows * static_cast<size_t>(p.width), 77);
     kernel(prj.data(), p.width, p.height,
-           {out.gx.data(), out.mag.data(), out.halfB.data(), out.halfC.data(), rows.data()});
+           {out.mag.data(), out.halfB.data(), out.halfC.data(), rows.data()});
     return out;
 }
 
@@ -81,7 +81,6 @@ void ExpectSame(const std::vector<uint8_t>& prj, Plane p, const char* what) {
             OnePass(EdgeImageBuildOfClass(static_cast<ProcessorClass>(c)), prj, p);
         SCOPED_TRACE(::testing::Message()
                      << what << " " << p.width << " x " << p.height << " class " << c);
-        EXPECT_EQ(got.gx, want.gx);
         EXPECT_EQ(got.mag, want.mag);
         EXPECT_EQ(got.halfB, want.halfB);
         EXPECT_EQ(got.halfC, want.halfC);
