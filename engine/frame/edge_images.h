@@ -10,13 +10,18 @@ struct EdgeImageTargets {
     int16_t* mag;    // planeWidth x planeHeight
     int16_t* halfB;  // planeWidth / 2 x planeHeight / 2
     int16_t* halfC;
-    int16_t* rows;  // scratch of kEdgeScratchRows x planeWidth
+    int16_t* rows;  // scratch of kEdgeScratchRows rows of EdgeScratchStride(planeWidth)
 };
 inline constexpr int32_t kEdgeScratchRows = 9;
+// Each scratch row has this many pixels of margin on either side, for loops that read past it.
+inline constexpr int32_t kEdgeScratchMargin = 8;
+inline constexpr int32_t EdgeScratchStride(int32_t planeWidth) {
+    return planeWidth + 2 * kEdgeScratchMargin;
+}
 
-// prj holds values 0..127 (halved frame bytes), planeWidth and planeHeight are even and at
-// least 8. The 3x3 derivatives centred on (c + 1, r - 1) land at (c, r); rows 0 and 1 and the
-// last two columns have none and stay 0.
+// prj holds values 0..127 (halved frame bytes) and is readable for two bytes past its last
+// pixel; planeWidth and planeHeight are even and at least 8. The 3x3 derivatives centred on (c + 1,
+// r - 1) land at (c, r); rows 0 and 1 and the last two columns have none and stay 0.
 //   gx  = left minus right column (weights 1 2 1 down the rows)
 //   ngy = upper minus lower row (weights 1 2 1 along the row)
 //   mag = |ngy| + |gx|

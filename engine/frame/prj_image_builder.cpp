@@ -35,8 +35,9 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
     m_params = params;
     const int32_t PW = params.planeWidth, PH = params.planeHeight;
     const int32_t HW = PW / 2, HH = PH / 2;
-    bool ok = BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH) &&
-              AllocateCleared(m_edgeRows, ImgAlloc16, PW, kEdgeScratchRows) &&
+    // The plane has a spare row: the edge images read two bytes past its last pixel.
+    bool ok = BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH + 1) &&
+              AllocateCleared(m_edgeRows, ImgAlloc16, EdgeScratchStride(PW), kEdgeScratchRows) &&
               AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) &&
               AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
               AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&

@@ -66,8 +66,12 @@ EdgeImages OnePass(EdgeImageKernel kernel, const std::vector<uint8_t>& prj, Plan
     // Filled with garbage: every pixel of the results must be written.
     EdgeImages out{std::vector<int16_t>(n, 77), std::vector<int16_t>(n / 4, 77),
                    std::vector<int16_t>(n / 4, 77)};
-    std::vector<int16_t> rows(kEdgeScratchRows * static_cast<size_t>(p.width), 77);
-    kernel(prj.data(), p.width, p.height,
+    // The two bytes the kernel may read past the plane hold what no plane pixel can.
+    std::vector<uint8_t> padded(prj);
+    padded.resize(prj.size() + 2, 255);
+    std::vector<int16_t> rows(kEdgeScratchRows * static_cast<size_t>(EdgeScratchStride(p.width)),
+                              77);
+    kernel(padded.data(), p.width, p.height,
            {out.mag.data(), out.halfB.data(), out.halfC.data(), rows.data()});
     return out;
 }
