@@ -60,6 +60,7 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
 
 void C_PrjImageBuilder::Free() {
     Release(m_lut.entries);
+    Release(m_lut.outsideRuns);
     m_lut = PrjLookupTable{};
     Release(m_prj);
     Release(m_edgeRows);
@@ -85,15 +86,18 @@ void C_PrjImageBuilder::Process(const uint8_t* frame) {
 
 void C_PrjImageBuilder::Resample(const uint8_t* frame) {
     // Entry 0 stands for "outside the picture"; the frame belongs to the host and is not ours
-    // to mark, so those pixels are set here instead of sampling frame[0]. Locals keep the byte
-    // stores from forcing the members to be reloaded.
+    // to mark, so those pixels are cleared after a loop that samples every entry alike (an
+    // entry 0 reads frame[0]). Locals keep the byte stores from forcing the members to be
+    // reloaded.
     const int32_t* entries = m_lut.entries;
     uint8_t* prj = m_prj;
     const int32_t count = m_lut.count;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t entry = entries[k];
-        const uint8_t halved = frame[entry] >> 1;
-        prj[k] = entry != 0 ? halved : 0;
+        prj[k] = frame[entries[k]] >> 1;
+    }
+    const int32_t* run = m_lut.outsideRuns;
+    for (int32_t i = 0; i < m_lut.outsideRunCount; ++i, run += 2) {
+        std::memset(prj + run[0], 0, static_cast<size_t>(run[1]));
     }
 }
 

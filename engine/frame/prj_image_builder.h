@@ -15,6 +15,10 @@ struct PrjLookupTable {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     int32_t count = 0;
+    // The runs of consecutive entries 0, as (first index, length) pairs: the resampling reads
+    // every entry alike and clears these runs afterwards.
+    int32_t* outsideRuns = nullptr;
+    int32_t outsideRunCount = 0;
 };
 
 class C_PrjImageBuilder {
@@ -37,6 +41,7 @@ public:
 private:
     bool BuildLut();
     bool FillLut();
+    bool FindOutsideRuns();
     void Resample(const uint8_t* frame);
     void EdgeImages();
     void AccumulateBackground();
