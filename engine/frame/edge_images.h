@@ -14,8 +14,9 @@ struct EdgeImageTargets {
 };
 inline constexpr int32_t kEdgeScratchRows = 9;
 // Each scratch row has this many pixels of margin on either side, for loops that read past it.
+// Internal linkage: the per-class kernel builds must share no function (see edge_image_build.cpp).
 inline constexpr int32_t kEdgeScratchMargin = 8;
-inline constexpr int32_t EdgeScratchStride(int32_t planeWidth) {
+static constexpr int32_t EdgeScratchStride(int32_t planeWidth) {
     return planeWidth + 2 * kEdgeScratchMargin;
 }
 
