@@ -92,7 +92,19 @@ void C_PrjImageBuilder::Resample(const uint8_t* frame) {
     const int32_t* entries = m_lut.entries;
     uint8_t* prj = m_prj;
     const int32_t count = m_lut.count;
-    for (int32_t k = 0; k < count; ++k) {
+    // Eight samples are put together in one (little-endian) word and halved at once, so that a
+    // pixel costs two loads and an eighth of a store; the mask keeps each byte's bit 0 from
+    // shifting into the byte below.
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t word = 0;
+        for (int32_t j = 0; j < 8; ++j) {
+            word |= uint64_t{frame[entries[k + j]]} << (8 * j);
+        }
+        word = (word >> 1) & 0x7f7f7f7f7f7f7f7full;
+        std::memcpy(prj + k, &word, sizeof word);
+    }
+    for (; k < count; ++k) {
         prj[k] = frame[entries[k]] >> 1;
     }
     const int32_t* run = m_lut.outsideRuns;
