@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "engine/frame/edge_images.h"
 #include "engine/primitives/image_primitives.h"
 
 namespace {
 
 constexpr int32_t kBackgroundBlock = 128;  // analysed frames per background mean
-constexpr int32_t kFiveSum[5] = {1, 1, 1, 1, 1};
 
 // Images come cleared, so pixels that no step writes (borders, the previous images before the
 // second frame, the background before its first block) read as 0.
@@ -35,16 +35,15 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
     m_params = params;
     const int32_t PW = params.planeWidth, PH = params.planeHeight;
     const int32_t HW = PW / 2, HH = PH / 2;
-    bool ok =
-        BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH) &&
-        AllocateCleared(m_gx, ImgAlloc16, PW, PH) && AllocateCleared(m_ngy, ImgAlloc16, PW, PH) &&
-        AllocateCleared(m_rowSum, ImgAlloc16, PW, PH) &&
-        AllocateCleared(m_colSum, ImgAlloc16, PW, PH) &&
-        AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) && AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
-        AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&
-        AllocateCleared(m_work8B, ImgAlloc8, PW, PH) &&
-        AllocateCleared(m_work16A, ImgAlloc16, PW, PH) &&
-        AllocateCleared(m_work16B, ImgAlloc16, PW, PH);
+    // The plane has a spare row: the edge images read two bytes past its last pixel.
+    bool ok = BuildLut() && AllocateCleared(m_prj, ImgAlloc8, PW, PH + 1) &&
+              AllocateCleared(m_edgeRows, ImgAlloc16, EdgeScratchStride(PW), kEdgeScratchRows) &&
+              AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) &&
+              AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
+              AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&
+              AllocateCleared(m_work8B, ImgAlloc8, PW, PH) &&
+              AllocateCleared(m_work16A, ImgAlloc16, PW, PH) &&
+              AllocateCleared(m_work16B, ImgAlloc16, PW, PH);
     for (int i = 0; ok && i < 2; ++i) {
         ok = AllocateCleared(m_mag[i], ImgAlloc16, PW, PH) &&
              AllocateCleared(m_halfB[i], ImgAlloc16, HW, HH) &&
@@ -61,12 +60,10 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
 
 void C_PrjImageBuilder::Free() {
     Release(m_lut.entries);
+    Release(m_lut.outsideRuns);
     m_lut = PrjLookupTable{};
     Release(m_prj);
-    Release(m_gx);
-    Release(m_ngy);
-    Release(m_rowSum);
-    Release(m_colSum);
+    Release(m_edgeRows);
     for (int i = 0; i < 2; ++i) {
         Release(m_mag[i]);
         Release(m_halfB[i]);
@@ -83,67 +80,42 @@ void C_PrjImageBuilder::Free() {
 void C_PrjImageBuilder::Process(const uint8_t* frame) {
     m_current = 1 - m_current;
     Resample(frame);
-    Derivatives();
-    HalfSums();
+    EdgeImages();
     AccumulateBackground();
 }
 
 void C_PrjImageBuilder::Resample(const uint8_t* frame) {
     // Entry 0 stands for "outside the picture"; the frame belongs to the host and is not ours
-    // to mark, so those pixels are set here instead of sampling frame[0]. Locals keep the byte
-    // stores from forcing the members to be reloaded.
+    // to mark, so those pixels are cleared after a loop that samples every entry alike (an
+    // entry 0 reads frame[0]). Locals keep the byte stores from forcing the members to be
+    // reloaded.
     const int32_t* entries = m_lut.entries;
     uint8_t* prj = m_prj;
     const int32_t count = m_lut.count;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t entry = entries[k];
-        const uint8_t halved = frame[entry] >> 1;
-        prj[k] = entry != 0 ? halved : 0;
-    }
-}
-
-void C_PrjImageBuilder::Derivatives() {
-    const int32_t PW = m_params.planeWidth, PH = m_params.planeHeight;
-    const int32_t step8 = PW, step16 = 2 * PW;
-    const ImgSize plane{PW, PH};
-    // The 3x3 derivatives centred on (c + 1, r + 1) land at (c, r + 2).
-    const uint8_t* inner = m_prj + PW + 1;
-    int16_t* placed = m_gx + 2 * PW;
-    const ImgSize innerSize{PW - 2, PH - 2};
-
-    ImgSobelY8To16(inner, step8, placed, step16, innerSize, ImgMask3x3);
-    ImgSet16(0, m_work16A, step16, plane);
-    ImgSub16Scaled(m_gx, step16, m_work16A, step16, m_ngy, step16, plane, 0);  // 0 - vertical
-    ImgSobelX8To16(inner, step8, placed, step16, innerSize, ImgMask3x3);
-
-    ImgAbs16(m_ngy, step16, m_work16A, step16, plane);
-    ImgAbs16(m_gx, step16, m_work16B, step16, plane);
-    ImgAdd16Scaled(m_work16A, step16, m_work16B, step16, m_mag[m_current], step16, plane, 0);
-
-    ImgFilterRow16(m_ngy + 2, step16, m_rowSum + 2, step16, ImgSize{PW - 4, PH}, kFiveSum, 5, 2, 1);
-    ImgFilterColumn16(m_gx + 2 * PW, step16, m_colSum + 2 * PW, step16, ImgSize{PW, PH - 4},
-                      kFiveSum, 5, 2, 1);
-}
-
-void C_PrjImageBuilder::HalfSums() {
-    const int32_t PW = m_params.planeWidth;
-    const int32_t HW = PW / 2, HH = m_params.planeHeight / 2;
-    int16_t* halfB = m_halfB[m_current];
-    int16_t* halfC = m_halfC[m_current];
-    // Sums of four int16 pixels wrap around in int16.
-    const auto sum4 = [PW](const int16_t* top) {
-        return static_cast<int16_t>(static_cast<uint16_t>(top[0]) + static_cast<uint16_t>(top[1]) +
-                                    static_cast<uint16_t>(top[PW]) +
-                                    static_cast<uint16_t>(top[PW + 1]));
-    };
-    for (int32_t i = 0; i < HH; ++i) {
-        const int16_t* colRow = m_colSum + 2 * i * PW;
-        const int16_t* rowRow = m_rowSum + 2 * i * PW;
-        for (int32_t j = 0; j < HW; ++j) {
-            halfB[i * HW + j] = sum4(colRow + 2 * j);
-            halfC[i * HW + j] = sum4(rowRow + 2 * j);
+    // Eight samples are put together in one (little-endian) word and halved at once, so that a
+    // pixel costs two loads and an eighth of a store; the mask keeps each byte's bit 0 from
+    // shifting into the byte below.
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t word = 0;
+        for (int32_t j = 0; j < 8; ++j) {
+            word |= uint64_t{frame[entries[k + j]]} << (8 * j);
         }
+        word = (word >> 1) & 0x7f7f7f7f7f7f7f7full;
+        std::memcpy(prj + k, &word, sizeof word);
     }
+    for (; k < count; ++k) {
+        prj[k] = frame[entries[k]] >> 1;
+    }
+    const int32_t* run = m_lut.outsideRuns;
+    for (int32_t i = 0; i < m_lut.outsideRunCount; ++i, run += 2) {
+        std::memset(prj + run[0], 0, static_cast<size_t>(run[1]));
+    }
+}
+
+void C_PrjImageBuilder::EdgeImages() {
+    MakeEdgeImages(m_prj, m_params.planeWidth, m_params.planeHeight,
+                   {m_mag[m_current], m_halfB[m_current], m_halfC[m_current], m_edgeRows});
 }
 
 void C_PrjImageBuilder::AccumulateBackground() {

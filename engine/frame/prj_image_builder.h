@@ -15,6 +15,10 @@ struct PrjLookupTable {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     int32_t count = 0;
+    // The runs of consecutive entries 0, as (first index, length) pairs: the resampling reads
+    // every entry alike and clears these runs afterwards.
+    int32_t* outsideRuns = nullptr;
+    int32_t outsideRunCount = 0;
 };
 
 class C_PrjImageBuilder {
@@ -37,18 +41,15 @@ public:
 private:
     bool BuildLut();
     bool FillLut();
+    bool FindOutsideRuns();
     void Resample(const uint8_t* frame);
-    void Derivatives();
-    void HalfSums();
+    void EdgeImages();
     void AccumulateBackground();
 
     PrjImageParams m_params = {};
     PrjLookupTable m_lut;
     uint8_t* m_prj = nullptr;
-    int16_t* m_gx = nullptr;
-    int16_t* m_ngy = nullptr;
-    int16_t* m_rowSum = nullptr;
-    int16_t* m_colSum = nullptr;
+    int16_t* m_edgeRows = nullptr;  // scratch rows of the edge images
     int16_t* m_mag[2] = {};
     int16_t* m_halfB[2] = {};
     int16_t* m_halfC[2] = {};

@@ -62,7 +62,40 @@ bool C_PrjImageBuilder::BuildLut() {
     m_lut.frameWidth = m_params.frameWidth;
     m_lut.frameHeight = m_params.frameHeight;
     m_lut.count = m_params.planeWidth * m_params.planeHeight;
-    return FillLut();
+    return FillLut() && FindOutsideRuns();
+}
+
+bool C_PrjImageBuilder::FindOutsideRuns() {
+    const int32_t* entries = m_lut.entries;
+    const int32_t count = m_lut.count;
+    const auto runStartsAt = [&](int32_t k) {
+        return entries[k] == 0 && (k == 0 || entries[k - 1] != 0);
+    };
+    int32_t runs = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        runs += runStartsAt(k);
+    }
+    if (runs == 0) {
+        return true;
+    }
+    int32_t step = 0;
+    m_lut.outsideRuns = ImgAlloc32(2 * runs, 1, &step);
+    if (m_lut.outsideRuns == nullptr) {
+        return false;
+    }
+    int32_t* run = m_lut.outsideRuns;
+    for (int32_t k = 0; k < count; ++k) {
+        if (runStartsAt(k)) {
+            int32_t end = k + 1;
+            while (end < count && entries[end] == 0) {
+                ++end;
+            }
+            *run++ = k;
+            *run++ = end - k;
+        }
+    }
+    m_lut.outsideRunCount = runs;
+    return true;
 }
 
 bool C_PrjImageBuilder::FillLut() {
