@@ -95,8 +95,14 @@ void C_PrjImageBuilder::Resample(const uint8_t* frame) {
     // Eight samples are put together in one (little-endian) word and halved at once, so that a
     // pixel costs two loads and an eighth of a store; the mask keeps each byte's bit 0 from
     // shifting into the byte below.
+    // A host's frame has usually left the caches, and the samples scatter over it: each word
+    // asks for the frame line of the samples some plane rows ahead, so that the loads find them.
+    constexpr int32_t kPrefetchAhead = 1024;
     int32_t k = 0;
     for (; k + 8 <= count; k += 8) {
+        if (k + kPrefetchAhead < count) {
+            __builtin_prefetch(frame + entries[k + kPrefetchAhead]);
+        }
         uint64_t word = 0;
         for (int32_t j = 0; j < 8; ++j) {
             word |= uint64_t{frame[entries[k + j]]} << (8 * j);
