@@ -183,8 +183,7 @@ void C_Engine::RunHeadlights() {
 }
 
 void C_Engine::RunEdgeRuns() {
-    m_edgeRunInput = {m_prjImages.halfC, m_prjImages.halfCPrev, m_prjImages.work8A,
-                      m_prjImages.work8B, m_prjImages.work16A};
+    m_edgeRunInput = {m_prjImages.halfC, m_prjImages.halfCPrev};
     m_edgeRuns.Process(&m_edgeRunInput);
     m_edgeRuns.GetLists(&m_edgeRunLists);
 }
@@ -200,9 +199,8 @@ void C_Engine::RunMotionVoting() {
 }
 
 void C_Engine::RunVerticalEdges() {
-    m_verticalEdgeInput = {m_prjImages.prj,     m_prjImages.halfB,  m_prjImages.halfBPrev,
-                           m_prjImages.work8A,  m_prjImages.work8B, m_prjImages.work16A,
-                           m_prjImages.work16B, m_prjImages.bg8};
+    m_verticalEdgeInput = {m_prjImages.prj, m_prjImages.halfB, m_prjImages.halfBPrev,
+                           m_prjImages.work8, m_prjImages.bg8};
     m_verticalEdges.Process(&m_verticalEdgeInput);
     m_vertStrong = m_verticalEdges.VertStrong();
     m_vertWeak = m_verticalEdges.VertWeak();

@@ -59,20 +59,9 @@ Scene MakeScene(int32_t lanes) {
     return scene;
 }
 
-struct WorkImages {
-    explicit WorkImages(int32_t a)
-        : work8A(4 * a * kHalfHeight),
-          work8B(a * kHalfHeight),
-          work16A(a * kHalfHeight),
-          work16B(a * kHalfHeight) {}
-    std::vector<uint8_t> work8A, work8B;
-    std::vector<int16_t> work16A, work16B;
-};
-
 void EdgeRunsAndVoting(benchmark::State& state, bool voting) {
     const Scene scene = MakeScene(static_cast<int32_t>(state.range(0)));
     const int32_t a = scene.width;
-    WorkImages work(a);
     C_EdgeRunAnalyser analyser;
     C_HMotionVoter voter;
     if (!analyser.Init(a, kHalfHeight) || !voter.Init(a, kHalfHeight)) {
@@ -86,8 +75,7 @@ void EdgeRunsAndVoting(benchmark::State& state, bool voting) {
     int32_t t = 0;
     for (auto _ : state) {
         const int32_t next = (t + 1) % kFrames;
-        const EdgeRunInput input{scene.halfC[next].data(), scene.halfC[t].data(),
-                                 work.work8A.data(), work.work8B.data(), work.work16A.data()};
+        const EdgeRunInput input{scene.halfC[next].data(), scene.halfC[t].data()};
         analyser.Process(&input);
         analyser.GetLists(&lists);
         if (voting) {
@@ -114,7 +102,7 @@ void EdgeRunsThenVoting(benchmark::State& state) {
 void VerticalEdges(benchmark::State& state) {
     const Scene scene = MakeScene(static_cast<int32_t>(state.range(0)));
     const int32_t a = scene.width;
-    WorkImages work(a);
+    std::vector<uint8_t> foreground(a * kHalfHeight);
     C_VEdgeAnalyser analyser;
     if (!analyser.Init(2 * a, 2 * kHalfHeight)) {
         state.SkipWithError("init failed");
@@ -123,9 +111,8 @@ void VerticalEdges(benchmark::State& state) {
     int32_t t = 0;
     for (auto _ : state) {
         const int32_t next = (t + 1) % kFrames;
-        const VEdgeInput input{scene.prj.data(),    scene.halfB[next].data(), scene.halfB[t].data(),
-                               work.work8A.data(),  work.work8B.data(),       work.work16A.data(),
-                               work.work16B.data(), scene.bg8.data()};
+        const VEdgeInput input{scene.prj.data(), scene.halfB[next].data(), scene.halfB[t].data(),
+                               foreground.data(), scene.bg8.data()};
         analyser.Process(&input);
         benchmark::DoNotOptimize(analyser.VertMoving()[a * 10]);
         t = next;

@@ -24,8 +24,5 @@ struct PrjImageSet {
     const int16_t* halfC;  // horizontal-edge image of the half grid
     const int16_t* halfCPrev;
     const uint8_t* bg8;  // mean of prj over the last complete block of 128 analysed frames
-    uint8_t* work8A;     // work images lent to later stages of the same call
-    uint8_t* work8B;
-    int16_t* work16A;
-    int16_t* work16B;
+    uint8_t* work8;      // a plane-sized work image lent to later stages of the same call
 };

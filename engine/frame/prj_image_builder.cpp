@@ -40,10 +40,7 @@ bool C_PrjImageBuilder::Init(const PrjImageParams& params) {
               AllocateCleared(m_edgeRows, ImgAlloc16, EdgeScratchStride(PW), kEdgeScratchRows) &&
               AllocateCleared(m_bgAcc, ImgAlloc16, PW, PH) &&
               AllocateCleared(m_bg8, ImgAlloc8, PW, PH) &&
-              AllocateCleared(m_work8A, ImgAlloc8, PW, PH) &&
-              AllocateCleared(m_work8B, ImgAlloc8, PW, PH) &&
-              AllocateCleared(m_work16A, ImgAlloc16, PW, PH) &&
-              AllocateCleared(m_work16B, ImgAlloc16, PW, PH);
+              AllocateCleared(m_work8, ImgAlloc8, PW, PH);
     for (int i = 0; ok && i < 2; ++i) {
         ok = AllocateCleared(m_mag[i], ImgAlloc16, PW, PH) &&
              AllocateCleared(m_halfB[i], ImgAlloc16, HW, HH) &&
@@ -71,10 +68,7 @@ void C_PrjImageBuilder::Free() {
     }
     Release(m_bgAcc);
     Release(m_bg8);
-    Release(m_work8A);
-    Release(m_work8B);
-    Release(m_work16A);
-    Release(m_work16B);
+    Release(m_work8);
 }
 
 void C_PrjImageBuilder::Process(const uint8_t* frame) {
@@ -156,8 +150,5 @@ void C_PrjImageBuilder::GetImages(PrjImageSet& out) const {
     out.halfC = m_halfC[m_current];
     out.halfCPrev = m_halfC[previous];
     out.bg8 = m_bg8;
-    out.work8A = m_work8A;
-    out.work8B = m_work8B;
-    out.work16A = m_work16A;
-    out.work16B = m_work16B;
+    out.work8 = m_work8;
 }

@@ -55,10 +55,7 @@ private:
     int16_t* m_halfC[2] = {};
     int16_t* m_bgAcc = nullptr;
     uint8_t* m_bg8 = nullptr;
-    uint8_t* m_work8A = nullptr;
-    uint8_t* m_work8B = nullptr;
-    int16_t* m_work16A = nullptr;
-    int16_t* m_work16B = nullptr;
+    uint8_t* m_work8 = nullptr;
     int32_t m_current = 1;
     int32_t m_blockCount = 0;
 };

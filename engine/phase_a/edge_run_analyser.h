@@ -8,14 +8,11 @@
 #include "engine/phase_a/band_bits.h"
 #include "engine/phase_a/band_runs.h"
 
-// Half-grid images of one analysed frame (a x 96, packed rows). The work images lent by the
-// frame preparation are not needed: the masks are reduced to band bits as they are computed.
+// Half-grid images of one analysed frame (a x 96, packed rows). The masks are reduced to band
+// bits as they are computed, so no work image is needed.
 struct EdgeRunInput {
     const int16_t* halfC;      // horizontal-edge response, current analysed frame
     const int16_t* halfCPrev;  // the same of the previous analysed frame
-    uint8_t* work8A;
-    uint8_t* work8B;
-    int16_t* work16A;
 };
 
 class C_EdgeRunAnalyser {

@@ -83,8 +83,9 @@ void C_VEdgeAnalyser::LearnStaticEdges() {
     VEdgeCountReached(m_negCount, kStaticFrames, m_staticNeg, n);
 }
 
-// The foreground level of every half-grid row into work8B. Row i samples plane rows 2i and
-// 2i+2, so the last row has no sample and its level is 0; each plane row is sampled once.
+// The foreground level of every half-grid row into the lent foreground image. Row i samples plane
+// rows 2i and 2i+2, so the last row has no sample and its level is 0; each plane row is sampled
+// once.
 void C_VEdgeAnalyser::SampleForeground(const VEdgeInput& input) {
     const int32_t w = m_width;
     const auto sample = [&](int32_t planeRow, uint8_t* samples) {
@@ -95,9 +96,9 @@ void C_VEdgeAnalyser::SampleForeground(const VEdgeInput& input) {
     for (int32_t i = 0; i + 1 < m_height; ++i) {
         std::swap(m_samplesAbove, m_samplesBelow);
         sample(2 * i + 2, m_samplesBelow);
-        VEdgeForegroundLevel(m_samplesAbove, m_samplesBelow, input.work8B + i * w, w);
+        VEdgeForegroundLevel(m_samplesAbove, m_samplesBelow, input.foreground + i * w, w);
     }
-    std::memset(input.work8B + (m_height - 1) * w, 0, static_cast<size_t>(w));
+    std::memset(input.foreground + (m_height - 1) * w, 0, static_cast<size_t>(w));
 }
 
 void C_VEdgeAnalyser::ReduceBands(const VEdgeInput& input) {
@@ -108,7 +109,7 @@ void C_VEdgeAnalyser::ReduceBands(const VEdgeInput& input) {
         const int32_t first = b * kRowsPerBand * w;
         const VEdgeBandSource source{input.halfB + first,  input.halfBPrev + first,
                                      m_staticWide + first, m_staticPos + first,
-                                     m_staticNeg + first,  input.work8B + first};
+                                     m_staticNeg + first,  input.foreground + first};
         VEdgeReduceBand(source, w, m_vertStrong + b * w, m_vertWeak + b * w, m_vertMoving + b * w);
     }
 }

@@ -5,17 +5,13 @@
 
 #include <cstdint>
 
-// Images of one analysed frame; all with packed rows. The work images are lent by the frame
-// preparation; only work8B is used, overwritten with the foreground level of the half grid.
+// Images of one analysed frame; all with packed rows.
 struct VEdgeInput {
     const uint8_t* prj;        // projection plane, planeWidth x planeHeight
     const int16_t* halfB;      // vertical-edge response of the half grid, current frame
     const int16_t* halfBPrev;  // the same of the previous analysed frame
-    uint8_t* work8A;
-    uint8_t* work8B;
-    int16_t* work16A;
-    int16_t* work16B;
-    const uint8_t* bg8;  // background mean of the projection plane
+    uint8_t* foreground;  // lent by the frame preparation: the foreground level of the half grid
+    const uint8_t* bg8;   // background mean of the projection plane
 };
 
 class C_VEdgeAnalyser {

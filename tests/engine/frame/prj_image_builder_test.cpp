@@ -145,7 +145,7 @@ TEST_F(FramePreparation, PairsAlternateBetweenAnalysedFrames) {
     // The single images stay where they are.
     EXPECT_EQ(third.prj, first.prj);
     EXPECT_EQ(third.bg8, first.bg8);
-    EXPECT_EQ(third.work16A, first.work16A);
+    EXPECT_EQ(third.work8, first.work8);
 }
 
 TEST_F(FramePreparation, BackgroundIsTheMeanOfCompleteBlocksOf128Frames) {

@@ -22,16 +22,13 @@ Runs RunsOf(const BandRunList& list, int32_t band) {
     return runs;
 }
 
-// Half-grid images of two analysed frames and the work images, for a grid of `lanes` lanes.
+// Half-grid images of two analysed frames, for a grid of `lanes` lanes.
 class EdgeRunTest : public ::testing::Test {
 protected:
     void Make(int32_t lanes) {
         a = lanes * 32;
         cur.assign(a * kHeight, 0);
         prev.assign(a * kHeight, 0);
-        work8A.assign(a * kHeight, 0);
-        work8B.assign(a * kHeight, 0);
-        work16A.assign(a * kHeight, 0);
         ASSERT_TRUE(analyser.Init(a, kHeight));
     }
     void SetUp() override { Make(1); }
@@ -48,15 +45,13 @@ protected:
     }
 
     void Process() {
-        const EdgeRunInput input{cur.data(), prev.data(), work8A.data(), work8B.data(),
-                                 work16A.data()};
+        const EdgeRunInput input{cur.data(), prev.data()};
         analyser.Process(&input);
         analyser.GetLists(&lists);
     }
 
     int32_t a = 0;
-    std::vector<int16_t> cur, prev, work16A;
-    std::vector<uint8_t> work8A, work8B;
+    std::vector<int16_t> cur, prev;
     C_EdgeRunAnalyser analyser;
     EdgeRunLists lists;
 };

@@ -18,20 +18,16 @@ protected:
     void SetUp() override {
         prj.assign(kPlaneWidth * kPlaneHeight, 100);
         bg8.assign(kPlaneWidth * kPlaneHeight, 100);
-        work8A.assign(kPlaneWidth * kPlaneHeight, 0);
-        work8B.assign(kW * kH, 0);
+        foreground.assign(kW * kH, 0);
         cur.assign(kW * kH, 0);
         prev.assign(kW * kH, 0);
-        work16A.assign(kW * kH, 0);
-        work16B.assign(kW * kH, 0);
         ASSERT_TRUE(analyser.Init(kPlaneWidth, kPlaneHeight));
     }
 
     // One analysed frame with the given current vertical-edge image; the previous one is what
     // the last call had.
     void Process() {
-        const VEdgeInput input{prj.data(),    cur.data(),     prev.data(),    work8A.data(),
-                               work8B.data(), work16A.data(), work16B.data(), bg8.data()};
+        const VEdgeInput input{prj.data(), cur.data(), prev.data(), foreground.data(), bg8.data()};
         analyser.Process(&input);
         prev = cur;
     }
@@ -42,8 +38,8 @@ protected:
 
     void SetAllForeground() { std::fill(prj.begin(), prj.end(), 200); }
 
-    std::vector<uint8_t> prj, bg8, work8A, work8B;
-    std::vector<int16_t> cur, prev, work16A, work16B;
+    std::vector<uint8_t> prj, bg8, foreground;
+    std::vector<int16_t> cur, prev;
     C_VEdgeAnalyser analyser;
 };
 
