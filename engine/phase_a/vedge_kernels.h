@@ -1,6 +1,6 @@
 // The per-pixel loops of the vertical-edge analysis. They are written with SSE2, which every
-// x86-64 processor has, so each processor class computes the same bytes; the compiler neither
-// vectorises them at the engine's optimisation level nor keeps their mask logic free of branches.
+// x86-64 processor has, so each processor class computes the same bytes; written plainly, their
+// mask logic turns into branches and the compiler leaves them scalar.
 #pragma once
 
 #include <cstdint>
