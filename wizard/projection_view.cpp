@@ -128,10 +128,15 @@ bool C_SCN_Page3::RenderProjection() {
     const double rightEdge[4] = {
         double(g_scene.rightRoadEdge[0].x), double(g_scene.rightRoadEdge[0].y),
         double(g_scene.rightRoadEdge[1].x), double(g_scene.rightRoadEdge[1].y)};
+    // The transform is taken into the page only with the render that uses it, so that a render
+    // failing on memory leaves the readout and the separators on the projection still shown.
+    double toPlane[9];
+    double toImage[9];
+    double perColumn = 0.0;
+    double perRow = 0.0;
     if (leftEdge[1] == leftEdge[3] ||
         !BuildProjectionTransform(imagePoints, groundPoints, leftEdge, rightEdge, imageWidth,
-                                  imageHeight, lanes, imageToPlane, planeToImage, &metresPerColumn,
-                                  &metresPerRow)) {
+                                  imageHeight, lanes, toPlane, toImage, &perColumn, &perRow)) {
         return false;
     }
 
@@ -141,8 +146,8 @@ bool C_SCN_Page3::RenderProjection() {
     std::vector<int> columns;
     try {
         pixels.resize(static_cast<size_t>(width) * kPlaneRows * 3);
-        if (metresPerColumn > 0.001) {
-            columns = GridColumns(metresPerColumn, width);
+        if (perColumn > 0.001) {
+            columns = GridColumns(perColumn, width);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -156,7 +161,7 @@ bool C_SCN_Page3::RenderProjection() {
     uint8_t* out = pixels.data();
     for (int i = 0; i < kPlaneRows; ++i) {
         for (int j = 0; j < width; ++j, out += 3) {
-            MapThroughMatrix(planeToImage, j, i, x, y);
+            MapThroughMatrix(toImage, j, i, x, y);
             const int column = ClampedPixel(x, maxX);
             const int row = ClampedPixel(y, maxY);
             const uint8_t* in = imageCopy.data() + static_cast<size_t>(row) * stride + 3 * column;
@@ -168,7 +173,7 @@ bool C_SCN_Page3::RenderProjection() {
 
     QPoint outlines[kMaxLanes][4];
     QPoint arrows[kMaxLanes][7];
-    PassMapper map(planeToImage);
+    PassMapper map(toImage);
     double start = 0;
     for (int lane = 0; lane < lanes; ++lane) {
         const double w = laneWidths[lane];
@@ -198,6 +203,10 @@ bool C_SCN_Page3::RenderProjection() {
     overlayLanes = lanes;
     projectionBitmap = std::move(bitmap);
     gridColumns = std::move(columns);
+    std::copy(toPlane, toPlane + 9, imageToPlane);
+    std::copy(toImage, toImage + 9, planeToImage);
+    metresPerColumn = perColumn;
+    metresPerRow = perRow;
     return true;
 }
 

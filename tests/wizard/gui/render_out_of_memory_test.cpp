@@ -18,9 +18,11 @@ namespace {
 // Larger than the page's event machinery asks for at once, smaller than a picture or projection.
 constexpr size_t kPictureSized = 64 * 1024;
 
-// Everything a render or an overlay build leaves for the views.
+// Everything a render or an overlay build leaves for the views, and the transform that the
+// readout and the separators read.
 struct LastRender {
     QImage projection;
+    std::vector<double> transform;
     std::vector<int> grid;
     std::vector<QPoint> outlines;
     std::vector<QPoint> arrows;
@@ -31,7 +33,12 @@ struct LastRender {
         QImage played(400, 300, QImage::Format_RGB32);
         played.fill(Qt::black);
         QPainter(&played).drawPicture(0, 0, page.overlay->Picture());
+        std::vector<double> transform(page.imageToPlane, page.imageToPlane + 9);
+        transform.insert(transform.end(), page.planeToImage, page.planeToImage + 9);
+        transform.push_back(page.metresPerColumn);
+        transform.push_back(page.metresPerRow);
         return {page.projectionBitmap.Image(),
+                transform,
                 page.gridColumns,
                 {&page.laneOutlines[0][0], &page.laneOutlines[0][0] + 4 * page.overlayLanes},
                 {&page.laneArrows[0][0], &page.laneArrows[0][0] + 7 * page.overlayLanes},
@@ -42,6 +49,7 @@ struct LastRender {
 
 void ExpectSame(const LastRender& now, const LastRender& before) {
     EXPECT_EQ(now.projection, before.projection);
+    EXPECT_EQ(now.transform, before.transform);
     EXPECT_EQ(now.grid, before.grid);
     EXPECT_EQ(now.outlines, before.outlines);
     EXPECT_EQ(now.arrows, before.arrows);
