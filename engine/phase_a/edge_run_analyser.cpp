@@ -1,6 +1,7 @@
 #include "engine/phase_a/edge_run_analyser.h"
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
 #include <new>
 
@@ -69,7 +70,7 @@ inline int32_t NextCell(const uint64_t* row, int32_t from, int32_t width, bool s
         }
         bits = set ? row[w] : ~row[w];
     }
-    return std::min(w * 64 + __builtin_ctzll(bits), width);
+    return std::min(w * 64 + std::countr_zero(bits), width);
 }
 
 }  // namespace

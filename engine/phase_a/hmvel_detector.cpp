@@ -1,5 +1,6 @@
 #include "engine/phase_a/hmvel_detector.h"
 
+#include <bit>
 #include <new>
 
 uint32_t BandRowMask(int32_t n, const int32_t rows[]) {
@@ -62,7 +63,7 @@ void C_HMVelDetector::UpdateSeen(uint32_t seenRows) {
     StepCells(seenRows);
     // Crossed cells in increasing order, the last cell excepted.
     for (uint32_t follow = m_crossed & m_followed; follow != 0; follow &= follow - 1) {
-        FollowStateThreeCell(__builtin_ctz(follow) / m_cellSize);
+        FollowStateThreeCell(std::countr_zero(follow) / m_cellSize);
     }
     ReportTracks();
 }
