@@ -201,6 +201,32 @@ TEST_F(StopDetectorTest, TouchingSpansDoNotMatchButTouchingStrongRunsSupport) {
     }
 }
 
+// Strong support asks for strong runs in two of the five bands around a stop: two runs of one
+// band count as one band.
+TEST_F(StopDetectorTest, StrongSupportCountsBandsNotRuns) {
+    const TestRun halted{10, 20, 35, 1};
+    const TestRun ownEdge{10, 20, 29, 1};
+    struct Case {
+        const char* name;
+        TestRun otherEdge;  // touches the stop's columns [20, 35]
+        int32_t reports;
+    };
+    for (const Case& c : {
+             Case{"second run in the stop's band", {10, 31, 40, 0}, 0},
+             Case{"run in a second band", {12, 31, 40, 0}, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(detector.Init(kWidth, 96));
+        Step({halted}, {ownEdge, c.otherEdge});
+        int32_t reports = 0;
+        for (int call = 0; call < 50; ++call) {
+            reports += Step({}, {ownEdge, c.otherEdge}).count;
+        }
+        EXPECT_EQ(detector.Regions().size(), 1u);
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
 TEST_F(StopDetectorTest, RunThatKeepsMovingNeverStops) {
     for (int i = 0; i < 200; ++i) {
         const int32_t band = 4 + i % 16;

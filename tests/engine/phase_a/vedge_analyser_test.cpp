@@ -90,6 +90,45 @@ TEST_F(VEdgeTest, EdgesOfEitherSignInThirtyFramesHideMovingEdges) {
     EXPECT_EQ(Moving(10, 7), 0);
 }
 
+// The block's counts take cur >= 200, cur <= -200 and abs(cur) >= 300 with their thresholds, in
+// both halves of every 16-column step. An edge counted in 30 frames turns static: the positive
+// and negative counts then hide strong edges of their sign, the wide count moving edges.
+TEST_F(VEdgeTest, EdgeCountsIncludeTheirThresholdsInEveryColumn) {
+    struct Case {
+        int16_t value;  // in 30 frames of the first block
+        bool staticPos, staticNeg, staticWide;
+    };
+    const Case cases[] = {
+        {200, true, false, false},   {199, false, false, false}, {-200, false, true, false},
+        {-199, false, false, false}, {300, true, false, true},   {299, true, false, false},
+        {-300, false, true, true},   {-299, false, true, false},
+    };
+    // Case k lies in columns k, k + 8, k + 16 and k + 24, in all four rows of band 10.
+    const auto caseOf = [&](int32_t x) { return cases[x % 8]; };
+    const auto setBand10 = [&](auto valueOf) {
+        for (int32_t row = 40; row < 44; ++row) {
+            for (int32_t x = 0; x < kW; ++x) {
+                cur[row * kW + x] = valueOf(x);
+            }
+        }
+    };
+    for (int32_t call = 0; call < C_VEdgeAnalyser::kBlockLength; ++call) {
+        setBand10([&](int32_t x) { return call < 30 ? caseOf(x).value : int16_t{0}; });
+        Process();
+    }
+    setBand10([](int32_t) { return int16_t{1300}; });
+    Process();
+    for (int32_t x = 0; x < kW; ++x) {
+        EXPECT_EQ(Strong(10, x) == 0, caseOf(x).staticPos) << "column " << x;
+        EXPECT_EQ(Moving(10, x) == 0, caseOf(x).staticWide) << "column " << x;
+    }
+    setBand10([](int32_t) { return int16_t{-1300}; });
+    Process();
+    for (int32_t x = 0; x < kW; ++x) {
+        EXPECT_EQ(Strong(10, x) == 0, caseOf(x).staticNeg) << "column " << x;
+    }
+}
+
 TEST_F(VEdgeTest, StaticPolarityOnlyHidesEdgesOfItsOwnSign) {
     const int32_t p = 45 * kW + 20;  // band 11, column 20
     for (int32_t call = 0; call < C_VEdgeAnalyser::kBlockLength; ++call) {

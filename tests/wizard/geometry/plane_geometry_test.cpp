@@ -158,6 +158,41 @@ TEST(BuildProjectionTransform, EveryPlanePixelShowsItsGroundPoint) {
     }
 }
 
+// A left edge that crosses the bottom row anywhere from column 0 on starts the zone at that
+// crossing; only one crossing left of column 0 leaves through the left border instead.
+TEST(BuildProjectionTransform, LeftEdgeCrossingTheBottomRowNearColumnZero) {
+    const double roadWidth = 10.5;
+    const struct {
+        double column;  // where the left edge's line meets the bottom row
+        ZoneStart expected;
+    } cases[] = {
+        {-0.5, ZoneStart::LeftBorder},
+        {0.5, ZoneStart::BottomRow},
+        {1 - 1e-6, ZoneStart::BottomRow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        // The camera above the road, its picture shifted sideways to put the crossing there.
+        Camera camera{5.25, 8, 0.02, 0.30, 900, 400, 300};
+        double px, py;
+        camera.Project(0, camera.AlongLineWhere(0, false, kHeight - 1), px, py);
+        camera.cx += c.column - px;
+        const Scene s = SceneOf(camera, roadWidth);
+        ZoneStart kind;
+        const double startY = ZoneStartY(camera, roadWidth, kind);
+        ASSERT_EQ(kind, c.expected);
+
+        double A[9], B[9], metresPerColumn, metresPerRow;
+        ASSERT_TRUE(BuildProjectionTransform(s.image, s.ground, s.left, s.right, kWidth, kHeight, 3,
+                                             A, B, &metresPerColumn, &metresPerRow));
+        double column, row;
+        camera.Project(0, startY, px, py);
+        ASSERT_TRUE(MapThroughMatrix(A, px, py, column, row));
+        EXPECT_NEAR(column, 0, 1e-7);
+        EXPECT_NEAR(row, 287, 1e-7);
+    }
+}
+
 // Rejected scenes write nothing: no NaN or infinite matrix is ever reported as a result.
 TEST(BuildProjectionTransform, DegenerateScenesFailWritingNothing) {
     const Camera camera{5.25, 8, 0.02, 0.30, 900, 400, 300};
