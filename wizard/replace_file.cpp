@@ -88,19 +88,34 @@ bool Exists(const std::string& target) {
     return exists;
 }
 
-// Space is reserved first, so that a full disk or a size limit fails before a byte changes.
+// The content followed by blanks that end in a newline, as long as length where that is
+// longer: a reader of XML takes white space after the document for nothing.
+std::string PaddedTo(std::string_view content, size_t length) {
+    std::string padded(content);
+    if (length > padded.size()) {
+        padded.append(length - padded.size() - 1, ' ');
+        padded.push_back('\n');
+    }
+    return padded;
+}
+
+// The padding covers all of the old content, so that until the file is cut to the new length
+// no end of the old content follows the new one. Space is reserved first, so that a full disk
+// or a size limit fails before a byte changes.
 bool OverwriteInPlace(const std::string& target, std::string_view content) {
     const UniqueFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
+    struct stat status;
+    if (!fd.Valid() || fstat(fd.Get(), &status) != 0) {
         return false;
     }
-    const auto size = static_cast<off_t>(content.size());
-    const int reserved = posix_fallocate(fd.Get(), 0, size);
+    const std::string padded = PaddedTo(content, static_cast<size_t>(status.st_size));
+    const int reserved = posix_fallocate(fd.Get(), 0, static_cast<off_t>(padded.size()));
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
         errno = reserved;
         return false;
     }
-    return WriteAll(fd.Get(), content) && ftruncate(fd.Get(), size) == 0 && fsync(fd.Get()) == 0;
+    return WriteAll(fd.Get(), padded) && fsync(fd.Get()) == 0 &&
+           ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0 && fsync(fd.Get()) == 0;
 }
 
 }  // namespace

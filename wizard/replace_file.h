@@ -12,8 +12,12 @@
 // target keeps its permission bits, a new one gets 0666 less the umask.
 //
 // When the folder refuses the new file or the replacement but the existing target may be
-// written, the target is overwritten in place and flushed instead: a failure part-way then
-// leaves it damaged, which is the price of saving at all without the folder's rights.
+// written, the target is overwritten in place instead: the new content, padded with blanks
+// ending in a newline to at least the old length, is written by one call for the whole of it
+// and flushed, and only then is the file cut to the new length and flushed again. A kill or a
+// power cut thus leaves the old content or the new one whole, perhaps followed by white space,
+// except inside that one call: a write cut short by a power cut, or by a kill between the
+// pages of a file longer than one page, leaves the start of the new content over the old.
 //
 // Fails, with errno saying why, on a target the caller may not write to and on any error while
 // creating, writing, flushing or replacing; only a failed flush of the folder leaves the new

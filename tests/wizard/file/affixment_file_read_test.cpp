@@ -204,6 +204,24 @@ TEST(AffixmentFileRead, EntityDeclarationsAreNotProcessed) {
     EXPECT_EQ(uint32_t{records.scene.laneWidth[0]}, 0u);
 }
 
+// A save in place that is cut off before the file is cut to its length leaves the writer's
+// text followed by blanks ending in a newline, as long as the rest of the old file was.
+TEST(AffixmentFileRead, TheWritersFileLoadsWithTrailingBlanks) {
+    const std::string text = FormatAffixmentText(SampleScene(), SampleCamera());
+    Records expected;
+    ASSERT_TRUE(expected.Parse(text));
+    TempFolder folder;
+    for (const std::string& blanks :
+         {std::string(), std::string("\n"), std::string(4095, ' ') + "\n"}) {
+        SCOPED_TRACE(blanks.size());
+        WriteBytes(folder.File("scene.xml"), text + blanks);
+        Records records;
+        ASSERT_TRUE(
+            LoadAffixmentFile(folder.WideFile("scene.xml").c_str(), records.scene, records.camera));
+        EXPECT_EQ(records.Bytes(), expected.Bytes());
+    }
+}
+
 TEST(AffixmentFileRead, FilesThatCannotBeReadFail) {
     TempFolder folder;
     WriteBytes(folder.File("scene.xml"), Document("<VERSION>1</VERSION><LANES>3</LANES>"));

@@ -13,6 +13,7 @@
 
 #include "sample_records.h"
 #include "temp_folder.h"
+#include "unprivileged_child.h"
 #include "wizard/affixment_file.h"
 #include "wizard/sibling_file.h"
 
@@ -67,19 +68,20 @@ TEST(AffixmentFileSave, WriteFailingPartWayKeepsTheOldFile) {
 }
 
 // The save's answer from a child process without the superuser's rights (-1 when it ended
-// otherwise): the superuser, whom permissions do not bind, takes the identity of "nobody" there.
+// otherwise).
 int SaveUnprivileged(const TempFolder& folder, const char* name) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(3);
-        }
-        _exit(SaveAffixmentFile(folder.WideFile(name).c_str(), SampleScene(), SampleCamera()));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = WaitStatusOfUnprivileged([&] {
+        return int{SaveAffixmentFile(folder.WideFile(name).c_str(), SampleScene(), SampleCamera())};
+    });
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadWrite =
+    kReadOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kReadOnlyFolder =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 ino_t InodeOf(const std::string& fileName) {
     struct stat status {};
@@ -91,9 +93,6 @@ ino_t InodeOf(const std::string& fileName) {
 // folder allows it, else the target written where it is when the file itself may be written.
 TEST(AffixmentFileSave, FolderAndFileRightsDecideBetweenReplacingAndWritingInPlace) {
     using fs::perms;
-    const auto readOnly = perms::owner_read | perms::group_read | perms::others_read;
-    const auto readWrite = readOnly | perms::owner_write | perms::group_write | perms::others_write;
-    const auto openFolder = readOnly | perms::owner_exec | perms::group_exec | perms::others_exec;
     const auto stickyFolder = perms::all | perms::sticky_bit;
     enum Outcome { kKept, kReplaced, kInPlace };
     const struct {
@@ -101,12 +100,12 @@ TEST(AffixmentFileSave, FolderAndFileRightsDecideBetweenReplacingAndWritingInPla
         fs::perms folder, file;
         Outcome outcome;
     } cases[] = {
-        {"read-only folder, writable file", openFolder, readWrite, kInPlace},
-        {"read-only folder and file", openFolder, readOnly, kKept},
-        {"read-only file", perms::all, readOnly, kKept},
-        {"both writable", perms::all, readWrite, kReplaced},
+        {"read-only folder, writable file", kReadOnlyFolder, kReadWrite, kInPlace},
+        {"read-only folder and file", kReadOnlyFolder, kReadOnly, kKept},
+        {"read-only file", perms::all, kReadOnly, kKept},
+        {"both writable", perms::all, kReadWrite, kReplaced},
         // The superuser's file in a shared folder: not to be replaced by another user.
-        {"another owner's file in a sticky folder", stickyFolder, readWrite, kInPlace},
+        {"another owner's file in a sticky folder", stickyFolder, kReadWrite, kInPlace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +124,26 @@ TEST(AffixmentFileSave, FolderAndFileRightsDecideBetweenReplacingAndWritingInPla
     }
     // Without a file to write in place, a read-only folder takes nothing.
     TempFolder folder;
-    fs::permissions(folder.path(), openFolder);
+    fs::permissions(folder.path(), kReadOnlyFolder);
     EXPECT_EQ(SaveUnprivileged(folder, "new.xml"), 0);
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// A save in place reserves its space before it writes, so that a full disk fails it before a
+// byte of the old calibration changes.
+TEST(AffixmentFileSave, AnInPlaceSaveThatDoesNotFitKeepsTheOldFile) {
+    TempFolder folder;
+    const std::string target = folder.File("scene.xml");
+    WriteBytes(target, kOldContent);
+    fs::permissions(target, kReadWrite);
+    fs::permissions(folder.path(), kReadOnlyFolder);
+    const int status = WaitStatusOfUnprivileged([&] {
+        const FileSizeLimit limit(100);
+        return int{
+            SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), SampleScene(), SampleCamera())};
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(target), kOldContent);
 }
 
 // A save killed part-way, by a size limit that ends the process, at any moment while it
