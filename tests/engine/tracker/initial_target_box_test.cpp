@@ -1,6 +1,8 @@
 // The first box of a new target: how far it grows, what trims it, its evidence and its state.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "placed_target.h"
 #include "tracker_fixture.h"
 
@@ -66,25 +68,80 @@ TEST(InitTargetNear, WeakEdgesInTheGrowthOrALightPairMakeItEntering) {
     EXPECT_EQ(lit.recheck, 0);
 }
 
-// The right side follows the lean; a moving run that only grazes the window from the right in
-// band 14 (trimming reaches three bands beyond the growth) holds the box's right end back.
-class NearTrimming : public ::testing::TestWithParam<std::pair<int32_t, int32_t>> {};
+// The right side follows the lean (a near target's right end leans right going up, a far
+// target's left end leans right going down), so the window reaches column 32; a moving run that
+// only grazes it from the right in a band of the trimming, which reaches three bands beyond the
+// growth, holds the box's right end back at the run's start. Both lanes come towards the camera,
+// so that the unlabelled runs below a far target do not widen its sides before the growth.
+struct TrimmingCase {
+    const char* name;
+    int32_t direction;
+    int32_t creationBand;
+    int32_t runBand;
+    int32_t right;
+};
 
-TEST_P(NearTrimming, ReachesThreeBandsBeyondTheGrowth) {
-    TrackerFixture f;
-    f.SetLean(22, 30, 2);
-    for (int32_t band = 17; band <= 21; ++band) {
-        TrackerFixture::AddRun(f.input.moving, band, 20, 40);
-    }
-    TrackerFixture::AddRun(f.input.moving, GetParam().first, 31, 45);
-    const VehicleTarget& t = NewNear(f, 20, 30, 22);
-    EXPECT_EQ(t.rightOnLean, 1);
-    EXPECT_EQ(t.segments[0].right, GetParam().second);
-    EXPECT_EQ(t.segments[0].topRight, GetParam().second);
+void PrintTo(const TrimmingCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, NearTrimming,
-                         ::testing::Values(std::make_pair(14, 31), std::make_pair(13, 32)));
+class TrimmingReach : public ::testing::TestWithParam<TrimmingCase> {};
+
+TEST_P(TrimmingReach, EndsThreeBandsBeyondTheGrowth) {
+    const TrimmingCase& c = GetParam();
+    TrackerFixture f(2, {1, 1});
+    const int32_t away = c.direction == 1 ? -1 : 1;
+    if (c.direction == 1) {
+        f.SetLean(c.creationBand, 30, 2);
+    } else {
+        f.SetLean(c.creationBand, 20, -2);
+        f.SetLean(c.creationBand, 30, -2);
+    }
+    for (int32_t step = 1; step <= 5; ++step) {
+        TrackerFixture::AddRun(f.input.moving, c.creationBand + away * step, 20, 40);
+    }
+    TrackerFixture::AddRun(f.input.moving, c.runBand, 31, 45);
+    const VehicleTarget& t =
+        c.direction == 1 ? NewNear(f, 20, 30, c.creationBand) : NewFar(f, 20, 30, c.creationBand);
+    EXPECT_EQ(c.direction == 1 ? t.rightOnLean : t.leftOnLean, 1);
+    EXPECT_EQ(t.segments[0].right, c.right);
+    EXPECT_EQ(c.direction == 1 ? t.segments[0].topRight : t.segments[0].bottomRight, c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimmingReach,
+                         ::testing::Values(TrimmingCase{"NearLastBand", 1, 22, 14, 31},
+                                           TrimmingCase{"NearBeyond", 1, 22, 13, 32},
+                                           TrimmingCase{"EarlyThroughBandZero", 1, 6, 0, 31},
+                                           TrimmingCase{"FarLastBand", 0, 8, 16, 31},
+                                           TrimmingCase{"FarBeyond", 0, 8, 17, 32}),
+                         [](const auto& info) { return info.param.name; });
+
+// The left side follows the lean, which carries the walked span's left end from column 20 to 14
+// over bands 21..19. A run in band 21 left of the walked span there (column 18) trims the window
+// only when it shares a column with it; one that merely touches it is passed over.
+TEST(InitTargetNear, ARunBesideTheTrimmingWindowIsPassedOver) {
+    struct Case {
+        const char* name;
+        BandRun run;
+        int32_t left;
+    };
+    for (const Case& c :
+         {Case{"touching", {10, 17, 0}, 14}, Case{"one column over", {10, 18, 0}, 18}}) {
+        SCOPED_TRACE(c.name);
+        TrackerFixture f;
+        f.SetLean(22, 20, -2);
+        f.SetLean(21, 18, -2);
+        f.SetLean(20, 16, -2);
+        TrackerFixture::AddRun(f.input.moving, 21, c.run.start, c.run.end);
+        for (int32_t band = 17; band <= 20; ++band) {
+            TrackerFixture::AddRun(f.input.moving, band, 10, 30);
+        }
+        const VehicleTarget& t = NewNear(f, 20, 30, 22);
+        EXPECT_EQ(t.leftOnLean, 1);
+        EXPECT_EQ(t.segments[0].top, 17);
+        EXPECT_EQ(t.segments[0].left, c.left);
+    }
+}
 
 // Columns 32..63 go away from the camera: a near target there is wrong-way; it is followed,
 // not reported, when a moving run over it was voted as going away.
@@ -142,6 +199,34 @@ TEST(InitTargetFar, GrowsDownFiveBandsAndCountsOneWeakRunPerBand) {
     EXPECT_EQ(s.bottomLeft, 70);
     EXPECT_EQ(s.bottomRight, 80);
     EXPECT_EQ(t.state, kEntering);
+}
+
+// A far target's bottom span narrower than 15 columns is widened to the whole span. Here its
+// free side is extrapolated from a moving run in the last growth band (13) that ends between the
+// walked span, which the lean in band 9 pulls in by 4 columns, and the window.
+TEST(InitTargetFar, ABottomSpanNarrowerThanFifteenColumnsTakesTheWholeSpan) {
+    struct Case {
+        const char* name;
+        int32_t start, end;
+        int32_t leanColumn, lean;
+        BandRun run;
+        int32_t bottomLeft, bottomRight;
+    };
+    for (const Case& c : {Case{"right side 15 wide", 43, 60, 60, 4, {43, 58, 0}, 43, 58},
+                          Case{"right side 14 wide", 44, 60, 60, 4, {44, 58, 0}, 44, 60},
+                          Case{"left side 15 wide", 40, 57, 40, -4, {42, 57, 0}, 42, 57},
+                          Case{"left side 14 wide", 40, 56, 40, -4, {42, 56, 0}, 40, 56}}) {
+        SCOPED_TRACE(c.name);
+        TrackerFixture f;
+        f.SetLean(9, c.leanColumn, c.lean);
+        TrackerFixture::AddRun(f.input.moving, 13, c.run.start, c.run.end);
+        const TargetSegment& s = NewFar(f, c.start, c.end, 8).segments[0];
+        EXPECT_EQ(s.bottom, 13);
+        EXPECT_EQ(s.left, c.start);
+        EXPECT_EQ(s.right, c.end);
+        EXPECT_EQ(s.bottomLeft, c.bottomLeft);
+        EXPECT_EQ(s.bottomRight, c.bottomRight);
+    }
 }
 
 // A node taken from the pool may hold anything: the initialisers set every field.

@@ -2,6 +2,9 @@
 // motion chains, on hand-made runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "placed_target.h"
 #include "tracker_fixture.h"
 
@@ -177,6 +180,112 @@ TEST(BackwardMotionNear, TrueOnlyForMotionVotedAwayFromTheCamera) {
     EXPECT_FALSE(f.tracker.BackwardMotionNear(20, 30, 20));
 }
 
+// A run of a hand-made list: its band, columns and direction label.
+struct PlacedRun {
+    int32_t band, start, end, label;
+};
+
+struct BackwardCase {
+    const char* name;
+    std::vector<PlacedRun> previous;  // movingPrev
+    std::vector<PlacedRun> current;   // moving
+    bool backward;
+};
+
+void PrintTo(const BackwardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackwardMotion : public ::testing::TestWithParam<BackwardCase> {};
+
+// The target spans columns 20..40 with its bottom in band 20: previous-frame runs of bands 19
+// down to 14 are looked at, each against the current runs one band nearer.
+TEST_P(BackwardMotion, VotesTheRunsOfEachBandUpToItsFirstMissAfterAMatch) {
+    TrackerFixture f;
+    const BackwardCase& c = GetParam();
+    for (const PlacedRun& r : c.previous) {
+        TrackerFixture::AddRun(f.input.movingPrev, r.band, r.start, r.end);
+    }
+    for (const PlacedRun& r : c.current) {
+        TrackerFixture::AddRun(f.input.moving, r.band, r.start, r.end, r.label);
+    }
+    EXPECT_EQ(f.tracker.BackwardMotionNear(20, 40, 20), c.backward);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackwardMotion,
+    ::testing::Values(
+        BackwardCase{"TheLastBandAloneDecides", {{14, 20, 40, 0}}, {{15, 20, 40, 2}}, true},
+        BackwardCase{"OneBandFurtherIsNotRead", {{13, 20, 40, 0}}, {{14, 20, 40, 2}}, false},
+        // The run beyond the miss is voted towards the camera but never counted.
+        BackwardCase{"ARunAfterTheFirstMissIsNotVoted",
+                     {{18, 20, 25, 0}, {18, 50, 60, 0}, {18, 30, 40, 0}},
+                     {{19, 20, 25, 2}, {19, 30, 40, 1}},
+                     true},
+        BackwardCase{"AMissBeforeAnyMatchReadsOn",
+                     {{18, 50, 60, 0}, {18, 20, 40, 0}},
+                     {{19, 20, 40, 2}},
+                     true},
+        // A match in a nearer band already counts: the next band ends at its first miss.
+        BackwardCase{"AMatchInANearerBandEndsTheNextBandAtItsFirstMiss",
+                     {{19, 20, 40, 0}, {18, 50, 60, 0}, {18, 20, 40, 0}},
+                     {{20, 20, 40, 2}, {19, 20, 40, 1}},
+                     true}),
+    [](const auto& info) { return info.param.name; });
+
+// Default lanes: 0..31 come towards the camera, 32..63 go away. The candidate's moving runs in
+// bands 17..20 give the target its top in band 17; the vehicle's previous-frame run lies above
+// that top, or only beside the box.
+TEST(CreateTargetNear, AnUnlabelledTargetNeedsATowardsLaneAndPreviousMotionAboveIt) {
+    struct Case {
+        const char* name;
+        int32_t x0, x1;
+        bool labelled;
+        int32_t previousBand;
+        int32_t targets;
+    };
+    for (const Case& c : {Case{"towards lane", 8, 23, false, 15, 1},
+                          Case{"towards lane, previous motion beside it", 8, 23, false, 18, 0},
+                          Case{"away lane", 40, 55, false, 15, 0},
+                          Case{"labelled in an away lane", 40, 55, true, 15, 1}}) {
+        SCOPED_TRACE(c.name);
+        TrackerFixture f;
+        for (int32_t band = 17; band <= 20; ++band) {
+            TrackerFixture::AddRun(f.input.moving, band, c.x0, c.x1);
+        }
+        TrackerFixture::AddRun(f.input.movingPrev, c.previousBand, c.x0, c.x1);
+        MoveMagnitudeRows(f, 5, 1);
+        f.tracker.CreateTargetNear(c.x0, c.x1, 20, c.labelled);
+        ASSERT_EQ(f.tracker.targets.Count(), c.targets);
+        if (c.targets == 1) {
+            const VehicleTarget& t = *f.tracker.targets.begin();
+            EXPECT_EQ(t.segments[0].top, 17);
+        }
+    }
+}
+
+TEST(LightPairOver, ReadsOnlyTheEntriesBelowTheCount) {
+    TrackerFixture f;
+    VehicleTarget& t = PlaceTarget(f, {1, kEntering, 20, 30, 14, 22});
+    f.lights.count = 1;
+    f.lights.entries[0] = {64, 80, 15 * 8, 0};
+    f.lights.entries[1] = {40, 56, 15 * 8, 0};
+    EXPECT_FALSE(f.tracker.LightPairOverNear(t))
+        << "the pair over it is left from an earlier frame";
+    f.lights.count = 2;
+    EXPECT_TRUE(f.tracker.LightPairOverNear(t));
+
+    // A moving run in an away lane makes no vehicle under a pair past the count (0 here).
+    TrackerFixture g;
+    TrackerFixture::AddRun(g.input.moving, 8, 40, 55, 2);
+    TrackerFixture::AddRun(g.labelled.moving, 8, 40, 55, 2);
+    TrackerFixture::AddRun(g.input.movingPrev, 10, 40, 55, 2);
+    MoveMagnitudeRows(g, 6, 0);
+    g.lights.entries[0] = {84, 106, 9 * 8, 3.0f};
+    g.tracker.StartTargetsFar();
+    EXPECT_EQ(g.tracker.targets.Count(), 0);
+}
+
 TEST(LightPairOverNear, LooksAtBands12To18OverTheTarget) {
     TrackerFixture f;
     VehicleTarget& t = PlaceTarget(f, {1, kEntering, 20, 30, 14, 22});
@@ -245,6 +354,41 @@ TEST(ChainReachesLane, FollowsTouchingMotionRunsAndTestsEachNewSpan) {
     TrackerFixture::AddRun(g.input.motion, 22, 40, 50);
     EXPECT_TRUE(g.tracker.ChainReachesLaneNear(u)) << "tested before the next band";
 }
+
+struct ChainCase {
+    const char* name;
+    int32_t top, bottom;
+    std::vector<PlacedRun> motion;
+    bool reaches;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChainReach : public ::testing::TestWithParam<ChainCase> {};
+
+// The target spans columns 20..28 in lane 0, which goes away from the camera; only the last
+// band of each chain reaches lane 1.
+TEST_P(ChainReach, RunsUpToBandOneAndDownToTheLastBand) {
+    TrackerFixture f(2, {0, 1});
+    const ChainCase& c = GetParam();
+    VehicleTarget& t = PlaceTarget(f, {1, kEntering, 20, 28, c.top, c.bottom});
+    for (const PlacedRun& r : c.motion) {
+        TrackerFixture::AddRun(f.input.motion, r.band, r.start, r.end);
+    }
+    EXPECT_EQ(f.tracker.ChainReachesLaneNear(t), c.reaches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChainReach,
+    ::testing::Values(
+        ChainCase{"UpThroughBandOne", 4, 8, {{3, 20, 28, 0}, {2, 20, 28, 0}, {1, 25, 40, 0}}, true},
+        ChainCase{"UpFromATopInBandTwo", 2, 8, {{1, 25, 40, 0}}, true},
+        ChainCase{
+            "BandZeroIsNotRead", 3, 8, {{2, 20, 28, 0}, {1, 20, 28, 0}, {0, 25, 40, 0}}, false},
+        ChainCase{"DownThroughTheLastBand", 4, 21, {{22, 20, 28, 0}, {23, 25, 40, 0}}, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ChainReachesLane, ABandWithoutATouchingRunBelowEndsItFalse) {
     TrackerFixture f(2, {0, 1});
