@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
+#include <optional>
+#include <string>
 
 #include "wizard/c_number_text.h"
 #include "wizard/picture_view.h"
@@ -34,20 +35,16 @@ int32_t FragmentOrigin(int32_t click, int32_t pictureSize) {
 // The ground position typed in metres as whole centimetres, truncated toward zero. False
 // unless the whole text is one finite number whose centimetres fit the scene's 16-bit field.
 bool ToCentimetres(const QString& text, int16_t& centimetres) {
-    const QByteArray bytes = text.toUtf8();
-    const char* end = nullptr;
-    const double metres = ParseDouble(bytes.constData(), &end);
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(metres)) {
+    const std::string bytes = text.toStdString();
+    const std::optional<double> metres = ParseWholeDouble(bytes);
+    if (!metres || !std::isfinite(*metres)) {
         return false;
     }
     // Decimal text is truncated on its digits, since 0.29 x 100 is 28.999999999999996 in
     // binary; only hexadecimal text, exact in binary already, is scaled as a double.
     int64_t digits = 0;
     const double scaled =
-        TruncateDecimal(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), 2,
-                        digits)
-            ? static_cast<double>(digits)
-            : std::trunc(metres * 100);
+        TruncateDecimal(bytes, 2, digits) ? static_cast<double>(digits) : std::trunc(*metres * 100);
     if (scaled < std::numeric_limits<int16_t>::min() ||
         scaled > std::numeric_limits<int16_t>::max()) {
         return false;

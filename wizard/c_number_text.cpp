@@ -60,6 +60,15 @@ double ParseDouble(const char* text, const char** end) {
     return value;
 }
 
+std::optional<double> ParseWholeDouble(const std::string& text) {
+    const char* end = nullptr;
+    const double value = ParseDouble(text.c_str(), &end);
+    if (end == text.c_str() || end != text.c_str() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool TruncateDecimal(std::string_view text, int shift, int64_t& value) {
     // Far beyond any exponent that leaves a result of fewer than 18 digits, and far from
     // overflowing when the fraction's length is added.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ int32_t ParseLong32(const char* text);
 // separator, overflow to +-HUGE_VAL); 0 when the text starts with no number. When end is given
 // it receives the position after the number, or text itself when there is none.
 double ParseDouble(const char* text, const char** end = nullptr);
+
+// The number that fills the whole text as ParseDouble reads it: white space may lead, nothing
+// may follow. Empty for any other text, so that "8,5" is never taken for 8.
+std::optional<double> ParseWholeDouble(const std::string& text);
 
 // The decimal number that fills the whole text (leading white space, an optional sign, digits
 // with an optional point, an optional exponent) times 10^shift, truncated toward zero on its

@@ -49,10 +49,11 @@ constexpr int kStringCameraHelp = 17;
 constexpr int kStringReferenceHelp = 105;
 const char* const kCaption = "ZONEMARK";
 
-// A camera value as the operator typed it: the number at the start of the whole text, 0 when
-// there is none.
+// A camera value is the number that fills its edit, white space around it allowed. Any other
+// text, a decimal comma or a unit among them, is stored as 0 and so refused like a typed 0:
+// taking the number before the comma would save a wrong calibration without a word.
 double ReadNumber(const DialogWindow& page, int id) {
-    return ParseDouble(page.ItemText(id).toUtf8().constData());
+    return ParseWholeDouble(page.ItemText(id).trimmed().toStdString()).value_or(0);
 }
 
 uint32_t ReadCount(const DialogWindow& page, int id) {

@@ -132,9 +132,7 @@ void C_SCN_Page3::OnInitDialog(DialogWindow& dialog) {
     }
 
     // Nothing of an earlier run is shown before this run's first render.
-    overlay.reset();
-    projectionBitmap = Bitmap();
-    overlayLanes = 0;
+    ForgetRender();
 
     SizeView();
     dialog.SetChecked(kWorkZoneRadio, true);
@@ -143,7 +141,6 @@ void C_SCN_Page3::OnInitDialog(DialogWindow& dialog) {
 
     const QRect view = dialog.ItemRect(kView);
     dialog.MoveItem(kReadout, view.left(), view.top() + kReadoutOffset, 150, 20);
-    dialog.SetItemText(kReadout, QString());
 
     // The position is taken first, so the slider's own notification finds nothing to do.
     rollPosition = kRollCentre;
@@ -284,6 +281,19 @@ void C_SCN_Page3::OnRollChanged() {
     Rerender();
 }
 
+void C_SCN_Page3::ForgetRender() {
+    overlay.reset();
+    overlayLanes = 0;
+    projectionBitmap = Bitmap();
+    gridColumns.clear();
+    // No separator is hit on the picture through a transform that is gone.
+    std::fill(imageToPlane, imageToPlane + 9, 0.0);
+    std::fill(planeToImage, planeToImage + 9, 0.0);
+    metresPerColumn = 0.0;
+    metresPerRow = 0.0;
+    pageWindow->SetItemText(kReadout, QString());
+}
+
 void C_SCN_Page3::ComputeGroundPoints() {
     const AffixmentPoint ends[4] = {g_scene.leftRoadEdge[0], g_scene.leftRoadEdge[1],
                                     g_scene.rightRoadEdge[0], g_scene.rightRoadEdge[1]};
@@ -417,8 +427,11 @@ int C_SCN_Page3::HitSeparator(int x, int y, double& px, double& py) const {
 
 void C_SCN_Page3::OnViewMouseMove(int x, int y) {
     if (showProjection == 1) {
-        pageWindow->SetItemText(kReadout, QString::asprintf("%f, %f", x * metresPerColumn,
-                                                            (kPlaneRows - y) * metresPerRow));
+        // Metres only over a projection shown: without one there is no plane to measure.
+        pageWindow->SetItemText(kReadout, projectionBitmap.IsNull()
+                                              ? QString()
+                                              : QString::asprintf("%f, %f", x * metresPerColumn,
+                                                                  (kPlaneRows - y) * metresPerRow));
         viewWindow->TrackMouseLeave();
     }
     if (dragging == 1) {

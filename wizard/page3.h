@@ -29,8 +29,9 @@ public:
     // on activation, on a roll change and on each accepted separator move.
 
     // Rebuilds the projection, the lane outlines and the arrows from the working pairs, the
-    // road edges and the lane widths. False, changing none of them, when there is nothing to
-    // render from.
+    // road edges and the lane widths. False when there is nothing to render from: invalid
+    // working ground points forget the last render, since a zone of earlier values must not
+    // pass for the current one; any other failure, lack of memory among them, changes nothing.
     bool RenderProjection();
     // Records the outlines and arrows of the last successful render for the work-zone view.
     void BuildZoneOverlay();
@@ -80,6 +81,9 @@ private:
     // The separator k (1 .. lanes - 1) within 10 columns of the view position, else 0; px, py
     // is the position on the projection plane.
     int HitSeparator(int x, int y, double& px, double& py) const;
+    // Drops the projection, its transform, the outlines and the overlay: the work-zone view
+    // shows the picture alone and the projection view and its readout stay empty.
+    void ForgetRender();
     void ComputeGroundPoints();
     void EstimateRoll();
     void LaneWidthsFromShares();

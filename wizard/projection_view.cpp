@@ -107,11 +107,14 @@ std::vector<int> GridColumns(double metresPerColumn, int width) {
 }
 
 bool C_SCN_Page3::RenderProjection() {
+    if (!groundPointsValid) {
+        ForgetRender();
+        return false;
+    }
     const int lanes = SceneLanes();
     const size_t stride = static_cast<size_t>(Bitmap::Stride24(imageWidth));
     if (imageWidth <= 0 || imageHeight <= 0 ||
-        imageCopy.size() < stride * static_cast<size_t>(imageHeight) || lanes < 1 ||
-        !groundPointsValid) {
+        imageCopy.size() < stride * static_cast<size_t>(imageHeight) || lanes < 1) {
         return false;
     }
     double imagePoints[8];

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -71,6 +72,21 @@ TEST(NumberText, DoubleEndsWhereTheNumberEnds) {
         EXPECT_EQ(static_cast<size_t>(end - c.text), c.length) << c.text;
     }
     EXPECT_TRUE(std::isnan(ParseDouble("nan")));
+}
+
+TEST(NumberText, AWholeNumberFillsTheTextAfterAnyLeadingWhiteSpace) {
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {" 1.5", 1.5},         {"-8", -8},
+        {"5.e-02", 0.05},      {"1.5 ", std::nullopt},
+        {"2,5", std::nullopt}, {"", std::nullopt},
+        {" ", std::nullopt},   {std::string("1\0", 2), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseWholeDouble(c.text), c.value) << c.text;
+    }
 }
 
 TEST(NumberText, DecimalTruncatesOnTheDigitsAsWritten) {

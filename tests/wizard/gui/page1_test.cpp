@@ -1,5 +1,6 @@
 // The camera calibration page: camera values typed and checked on Next, and reference points
 // placed by clicks and the reference-point dialog on a rendered road.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -109,54 +110,104 @@ TEST_F(Page1Test, CameraValuesShowWithFiveDigitsAndTheSheetIsCentredOnTheScreen)
               0);
 }
 
-TEST_F(Page1Test, NextRefusesAZeroOrUnusableCameraValueWithItsMessageAndFocus) {
+TEST_F(Page1Test, NextTakesACameraValueOnlyAsAWholeNumberAndRefusesAnyOtherLikeZero) {
     const char* good[6] = {"7.5", "8", "752", "582", "6.5", "6.25"};
+    // The four decimal values: their place among the six edits and what each reads into.
+    const struct {
+        int field;
+        double (*stored)();
+    } decimals[] = {
+        {0, [] { return g_camera.cameraHeight; }},
+        {1, [] { return g_camera.focus; }},
+        {4, [] { return g_camera.cellWidth; }},
+        {5, [] { return g_camera.cellHeight; }},
+    };
+    // Text that is not wholly a number is stored as 0 and refused like a typed 0; numbers that
+    // mean nothing to the camera model are stored and refused as before.
+    const struct {
+        const char* text;
+        bool accepted;
+        double stored;
+    } typed[] = {
+        {"0", false, 0},
+        {"8,5", false, 0},
+        {"9,2 mm", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"inf", false, INFINITY},
+        {"1e999", false, INFINITY},
+        {"nan", false, NAN},
+        {"8.5", true, 8.5},
+        {" 8.5 ", true, 8.5},
+        {"8.", true, 8},
+        {".5", true, 0.5},
+        {"-3", true, -3},
+        {"1e1", true, 10},
+        {"5.e-02", true, 0.05},
+    };
     ASSERT_EQ(
         Run([&](QWidget& sheet) {
-            for (int field = 0; field < 6; ++field) {
-                const bool digitsOnly = field == 2 || field == 3;
-                const std::vector<const char*> refused =
-                    digitsOnly ? std::vector<const char*>{"", "0"}
-                               : std::vector<const char*>{"0", "abc", "", "inf", "nan", "1e999"};
-                for (const char* text : refused) {
-                    SCOPED_TRACE(testing::Message() << kCameraEdits[field] << " '" << text << "'");
-                    for (int i = 0; i < 6; ++i) {
-                        TypeInto(PageControl(sheet, kCameraEdits[i]),
-                                 QString::fromUtf8(i == field ? text : good[i]));
-                    }
-                    Control(sheet, "cancel")->setFocus();
+            // Types the text into one edit and good values into the others, then presses Next.
+            const auto next = [&](int field, const char* text) {
+                for (int i = 0; i < 6; ++i) {
+                    TypeInto(PageControl(sheet, kCameraEdits[i]),
+                             QString::fromUtf8(i == field ? text : good[i]));
+                }
+                Control(sheet, "cancel")->setFocus();
+                PressSheetButton(sheet, "next");
+            };
+            const auto expectRefused = [&](int field, size_t before) {
+                EXPECT_EQ(ActiveTemplate(sheet), 102);
+                if (ActiveTemplate(sheet) != 102) {
+                    PressSheetButton(sheet, "back");  // the next case starts on the page again
+                    return;
+                }
+                ASSERT_EQ(Messages().size(), before + 1);
+                EXPECT_EQ(Messages().back().caption, QString());
+                EXPECT_EQ(Messages().back().text, LoadString(11 + field));
+                EXPECT_EQ(sheet.focusWidget(), PageControl(sheet, kCameraEdits[field]));
+            };
+            for (const auto& decimal : decimals) {
+                for (const auto& entry : typed) {
+                    SCOPED_TRACE(testing::Message()
+                                 << kCameraEdits[decimal.field] << " '" << entry.text << "'");
                     const size_t before = Messages().size();
-                    PressSheetButton(sheet, "next");
-                    ASSERT_EQ(Messages().size(), before + 1);
-                    EXPECT_EQ(Messages().back().caption, QString());
-                    EXPECT_EQ(Messages().back().text, LoadString(11 + field));
-                    EXPECT_EQ(sheet.focusWidget(), PageControl(sheet, kCameraEdits[field]));
-                    EXPECT_EQ(ActiveTemplate(sheet), 102);
+                    next(decimal.field, entry.text);
+                    EXPECT_THAT(decimal.stored(), testing::NanSensitiveDoubleEq(entry.stored));
+                    if (entry.accepted) {
+                        EXPECT_EQ(Messages().size(), before);
+                        EXPECT_EQ(ActiveTemplate(sheet), 103);
+                        PressSheetButton(sheet, "back");
+                    } else {
+                        expectRefused(decimal.field, before);
+                    }
                 }
             }
-            // All six are stored before the first refused one is named.
-            TypeInto(PageControl(sheet, 1120), "1e999");
-            TypeInto(PageControl(sheet, 1126), "0");
-            PressSheetButton(sheet, "next");
-            EXPECT_EQ(Messages().back().text, LoadString(11));
-            EXPECT_TRUE(std::isinf(g_camera.cameraHeight));
-            EXPECT_EQ(g_camera.cellHeight, 0);
-            EXPECT_EQ(g_camera.cellWidth, 6.5);
+            for (const int field : {2, 3}) {  // digits only
+                for (const char* text : {"", "0"}) {
+                    SCOPED_TRACE(testing::Message() << kCameraEdits[field] << " '" << text << "'");
+                    const size_t before = Messages().size();
+                    next(field, text);
+                    expectRefused(field, before);
+                }
+            }
 
-            // A comma ends the number; a negative value passes.
-            TypeInto(PageControl(sheet, 1120), "2,5");
-            TypeInto(PageControl(sheet, 1121), "-8");
-            TypeInto(PageControl(sheet, 1126), "6.25");
+            // All six are stored before the first refused one in the edits' order is named; a
+            // negative value is no reason to refuse.
+            TypeInto(PageControl(sheet, 1120), "-3");
+            TypeInto(PageControl(sheet, 1121), "9,2 mm");
+            TypeInto(PageControl(sheet, 1123), "582");
+            TypeInto(PageControl(sheet, 1126), "0");
             const size_t before = Messages().size();
             PressSheetButton(sheet, "next");
-            EXPECT_EQ(Messages().size(), before);
-            EXPECT_EQ(ActiveTemplate(sheet), 103);
+            expectRefused(1, before);
+            EXPECT_EQ(g_camera.cameraHeight, -3);
+            EXPECT_EQ(g_camera.focus, 0);
+            EXPECT_EQ(g_camera.cellWidth, 6.5);
+            EXPECT_EQ(g_camera.cellHeight, 0);
             PressSheetButton(sheet, "cancel");
         }),
         0);
-    EXPECT_EQ(g_camera.cameraHeight, 2);
-    EXPECT_EQ(g_camera.focus, -8);
-    EXPECT_EQ(g_camera.effectivePixelsWidth, 752u);
 }
 
 TEST_F(Page1Test, FourClickedPointsAreDrawnListedAndRemovedWithShift) {

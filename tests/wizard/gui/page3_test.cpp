@@ -64,6 +64,18 @@ AffixmentPoint ModelGround(const AffixmentScene& scene, const AffixmentCamera& c
                           static_cast<int16_t>(static_cast<int>(Y * 100 + 0.5))};
 }
 
+// Whether every pixel has the colour: an empty view shows its background alone.
+bool AllOf(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 class Page3Test : public AnsweredGuiTest {};
 
 TEST_F(Page3Test, LaneWidthsComeFromUsableStoredSharesElseFromTheDefaults) {
@@ -427,14 +439,59 @@ TEST_F(Page3Test, CameraModeRefusesGroundPointsItCannotStoreAndCancelKeepsTheRec
         EXPECT_EQ(std::memcmp(&camera, &cameraBefore, sizeof camera), 0);
         // Nothing was ever rendered: the projection view is empty.
         EXPECT_EQ(projection.size(), QSize(300, 288));
-        bool empty = true;
-        for (int y = 0; y < projection.height(); ++y) {
-            for (int x = 0; x < projection.width(); ++x) {
-                empty = empty && projection.pixel(x, y) == background;
-            }
-        }
-        EXPECT_TRUE(empty);
+        EXPECT_TRUE(AllOf(projection, background));
     }
+}
+
+// Camera values changed on a return to the first page: the zone rendered from the reference
+// pairs of the first visit must not pass for one of the new values.
+TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
+    const RenderedRoad& road = ThreeLaneRoad();
+    const QImage picture = road.picture.convertToFormat(QImage::Format_RGB32);
+    QImage shownBefore, zone, projection;
+    QString readout = "unset";
+    QRgb background = 0;
+    bool finishRefused = false;
+    WhenModalShown([&](QWidget& sheet) {
+        UseReferencePoints(sheet);
+        PressSheetButton(sheet, "next");
+        PressSheetButton(sheet, "next");
+        ResultPage page(dynamic_cast<WizardSheet&>(sheet));
+        ASSERT_TRUE(page.Active());
+        shownBefore = page.GrabView();
+
+        PressSheetButton(sheet, "back");
+        PressSheetButton(sheet, "back");
+        ASSERT_EQ(ActiveTemplate(sheet), 102);
+        ClickAt(PageControl(sheet, 1124), QPoint(4, 6));
+        TypeInto(PageControl(sheet, 1120), "100");  // the far ends lie beyond 327 m
+        PressSheetButton(sheet, "next");
+        PressSheetButton(sheet, "next");
+        ASSERT_TRUE(page.Active());
+        zone = page.GrabView();
+        page.Click(kProjectionRadio);
+        projection = page.GrabView();
+        background = page.View()->palette().color(QPalette::Window).rgb();
+        page.MoveTo(150, 48);
+        readout = page.Text(kCursorReadout);
+        page.PressButton("finish");
+        finishRefused = page.Active();
+        page.PressButton("cancel");
+    });
+    AffixmentScene scene = road.scene;  // brings its four reference points
+    AffixmentCamera camera = road.camera;
+    EXPECT_EQ(ShowWizard(EncodePicture(road.picture, "png"), scene, camera), 0);
+
+    EXPECT_NE(shownBefore, picture);  // the first visit drew its zone
+    EXPECT_EQ(zone, picture);
+    EXPECT_EQ(g_page3.overlayLanes, 0);
+    ASSERT_EQ(projection.size(), QSize(300, 288));
+    EXPECT_TRUE(AllOf(projection, background));
+    EXPECT_EQ(readout, QString());
+    EXPECT_TRUE(finishRefused);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].caption, "ZONEMARK");
+    EXPECT_EQ(Messages()[0].text, LoadString(9));
 }
 
 TEST_F(Page3Test, ReferencePairsWithoutAProjectionStillFinish) {
