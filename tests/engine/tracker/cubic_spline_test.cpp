@@ -41,6 +41,36 @@ TEST(CubicSpline, GivenEndSlopesAreKept) {
     }
 }
 
+// Knots 0, 1, 3, 4 with values 0, 1, 3, 2 and end slopes 2 and 1. The unequal intervals weigh
+// the neighbours of the inner knots unequally: (2/3)*2 + 2*s1 + (1/3)*s2 = 3 and
+// (1/3)*s1 + 2*s2 + (2/3)*1 = -1, so s1 = 1 and s2 = -1. Within an interval of width d the value
+// at its middle is the mean of its ends plus d*(slope at start - slope at end)/8.
+TEST(CubicSpline, GivenEndSlopesOnUnequalKnots) {
+    CubicSpline spline(1, 2.0, 1.0);
+    ASSERT_TRUE(spline.Alloc(4));
+    const double x[] = {0, 1, 3, 4};
+    const double y[] = {0, 1, 3, 2};
+    spline.Fit(x, y);
+    const double slopes[] = {2, 1, -1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(spline.slope[i], slopes[i], 1e-12) << i;
+    }
+    struct Case {
+        double t;
+        double value;
+    };
+    const Case cases[] = {
+        {0.5, 0.625},  // 0.5 + (2 - 1)/8
+        {2.0, 2.5},    // 2 + 2*(1 + 1)/8
+        {3.5, 2.25},   // 2.5 + (-1 - 1)/8
+        {-1.0, -5.0},  // 2u - 2u^2 + u^3 of the first interval, u = -1
+        {5.0, 9.0},    // 3 - u - 2u^2 + 2u^3 of the last interval, u = 2
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(spline.Evaluate(c.t), c.value, 1e-12) << c.t;
+    }
+}
+
 // A natural spline reproduces a straight line exactly, on unequal knots too, and is smooth: the
 // slope from either side of an inner knot agrees.
 TEST(CubicSpline, NaturalSplineOfALineIsTheLine) {

@@ -117,6 +117,15 @@ TEST(LaneReporter, UnitsClampsSmoothingAndHeadways) {
           {65536, 0, 50, 3, 40, 50, 5, -1},
           {65537, 1, 50, 3, 40, 50, 5, -1},
           {65587, 1, 50, 3, 40, 50, 5, 4}}},
+        // Seven calls make a headway of 1 s at 25 frames per second: the call made with 65535
+        // still measures one, the one made with 65536 restarts the clock, and the next one is a
+        // lane's first vehicle on the new clock.
+        {"headways in the calls next to the clock's restart",
+         {{65528, 0, 50, 3, 40, 50, 5, -1},
+          {65535, 0, 50, 3, 40, 50, 5, 1},
+          {65536, 0, 50, 3, 40, 50, 5, -1},
+          {65537, 0, 50, 3, 40, 50, 5, -1},
+          {65544, 0, 50, 3, 40, 50, 5, 1}}},
     };
     for (const ReporterCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,6 +52,31 @@ TEST_F(SpeedEstimation, EqualSumsGiveTheSmallestRowShift) {
     EXPECT_EQ(RowShift(box, 0), 47 + 1);
 }
 
+// Nothing moved: the row search keeps a shift of 0 in either direction, and the measurement
+// reports no movement at all.
+TEST_F(SpeedEstimation, AStillPictureHasNoShift) {
+    Displace(0, 1);
+    const ShiftBox box{10, 120, 20, 167};
+    EXPECT_EQ(RowShift(box, 1), 167);
+    EXPECT_EQ(RowShift(box, 0), 167);
+    struct Case {
+        int32_t direction;
+        int32_t top, bottom;
+        int32_t prevBand;  // the previous frame's run, next to the target
+    };
+    for (const Case& c : {Case{1, 16, 20, 15}, Case{0, 6, 10, 11}}) {
+        SCOPED_TRACE(c.direction == 1 ? "near" : "far");
+        VehicleTarget t = MakeTarget(c.direction, c.top, c.bottom, 8, 40);
+        f.input.movingPrev.ClearCounts();
+        TrackerFixture::AddRun(f.input.movingPrev, c.prevBand, 10, 38);
+        const int32_t k =
+            c.direction == 1 ? f.tracker.MeasureSpeedNear(t) : f.tracker.MeasureSpeedFar(t);
+        EXPECT_EQ(k, 0);
+        EXPECT_EQ(t.shift, 0.0f);
+        EXPECT_EQ(t.speed, 0.0);
+    }
+}
+
 TEST_F(SpeedEstimation, RowSearchStaysInsideThePlane) {
     // A box at row 0 allows no shift at all towards increasing rows.
     Displace(5, 1);

@@ -141,6 +141,37 @@ TEST(TrackerEvents, AnEventDescribesItsTargetInPlaneUnits) {
     EXPECT_EQ(events.entries[3].lane, 1);
 }
 
+// Six lanes of shares 17, 17, 17, 17, 16, 16: lanes 4 and 5 are columns 128..157 and 158..187 of
+// 0..191. An event's lane indexes the six lane records, so it never exceeds 5.
+TEST(TrackerEvents, LaneOfSixByTheShareItCoversMost) {
+    struct Case {
+        const char* what;
+        int32_t direction;
+        int32_t left, right;
+        int32_t lane;
+    };
+    const Case cases[] = {
+        {"far, over the last lane to the road's right edge", 0, 170, 191, 5},
+        {"near, over the last lane to the road's right edge", 1, 170, 191, 5},
+        {"far, more of lane 4", 0, 140, 165, 4},
+        {"far, more of lane 5", 0, 150, 170, 5},
+        {"far, as much of lane 4 as of lane 5", 0, 150, 165, 4},
+        {"near, as much of lane 4 as of lane 5", 1, 150, 165, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every lane runs the target's way, so it is never wrong-way.
+        const uint32_t d = static_cast<uint32_t>(c.direction);
+        TrackerFixture f(6, {d, d, d, d, d, d});
+        f.tracker.readyCalls = kReportingReadyCalls;
+        ASSERT_NE(f.AddTarget(c.direction, kComplete, c.left, c.right, 7, 20), nullptr);
+        VehicleEventList events;
+        f.tracker.GetEvents(events);
+        ASSERT_EQ(events.count, 1);
+        EXPECT_EQ(events.entries[0].lane, c.lane);
+    }
+}
+
 // Entry 20 is never written; refused entries do not take a place.
 TEST(TrackerEvents, TwentyFiveCompletionsGiveTwentyEventsAndNothingBeyond) {
     TrackerFixture f;
