@@ -113,6 +113,8 @@ public:
     void StepTargetsFar();
     // The shift check of a direction-0 target that completes, against its coarse shift.
     void AdoptCoarseShiftFar(VehicleTarget& t, int32_t coarse) const;
+    // A followed target over the length limit leaves from its moving end.
+    void LeaveWhenOverLength(VehicleTarget& t, int32_t movingEnd) const;
 
 private:
     static constexpr int32_t kWaitingCalls = 6;  // a Waiting target completes at the sixth call
@@ -124,7 +126,6 @@ private:
     void ApplyLabelRule(VehicleTarget& t) const;
     bool WaitTestNear(const VehicleTarget& t) const;
     bool OverLengthLimit(const VehicleTarget& t) const;
-    void LeaveWhenOverLength(VehicleTarget& t, int32_t movingEnd) const;
     void SpawnRemainder(VehicleTarget& t, int32_t top, int32_t bottom);
     // A moving run over the columns in some band 6..22.
     bool MovingRunOverSpan(int32_t x0, int32_t x1) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "hand_made_target.h"
@@ -249,6 +250,73 @@ TEST_F(AdvanceSteps, SidewaysUpdateOfANearFront) {
         EXPECT_EQ(s.topRight, c.topRight) << c.neighbour.start << " " << c.rightOnLean;
         EXPECT_EQ(s.left, 10);
         EXPECT_EQ(s.right, c.topRight);
+    }
+}
+
+// The right side of a near front that stays at band 15 while it could have reached band 18. A
+// lean of -1 on leaving bands 18..16 walks the right end of its span 10..25 up to column 22 at the
+// front, the left end staying, so the outer limit on the right is the span's own end, 25. A right
+// side that does not follow the lean ends where the walk of the neighbour cuts ended (two bands
+// further, through a lean of `lean15` on leaving band 15), or where a run ahead of the front
+// reaches, scaled to the front, when that lies strictly between 22 and 25; the left side stays.
+TEST_F(AdvanceSteps, RightCorrectionOfANearFront) {
+    struct Case {
+        int32_t leftOnLean, rightOnLean;
+        int32_t lean15;
+        bool runAhead;  // 10..24 in band 16: one column short of the span, 2 of the 3 bands away
+        int32_t topRight;
+    };
+    for (const Case& c : std::vector<Case>{{1, 0, 1, false, 23},
+                                           {0, 0, 1, false, 23},
+                                           {0, 1, 1, false, 25},
+                                           {0, 0, 0, false, 25},
+                                           {1, 0, 1, true, 24},
+                                           {0, 1, 1, true, 25}}) {
+        for (int32_t x = 18; x < f.gridWidth; ++x) {
+            for (int32_t b = 16; b <= 18; ++b) {
+                f.SetLean(b, x, -1);
+            }
+            f.SetLean(15, x, c.lean15);
+        }
+        f.input.moving.ClearCounts();
+        Moving(15, 10, 25);
+        if (c.runAhead) {
+            Moving(16, 10, 24);
+        }
+        VehicleTarget t = Near(15, 17.0f);  // two bands a call: lim 18
+        t.leftOnLean = c.leftOnLean;
+        t.rightOnLean = c.rightOnLean;
+        EXPECT_TRUE(tracker.AdvanceFrontNear(t));
+        SCOPED_TRACE(::testing::Message() << "flags " << c.leftOnLean << c.rightOnLean << ", lean "
+                                          << c.lean15 << ", run " << c.runAhead);
+        const TargetSegment& s = t.segments[0];
+        EXPECT_EQ(s.top, 15);
+        EXPECT_EQ(s.topLeft, 10);
+        EXPECT_EQ(s.topRight, c.topRight);
+        EXPECT_EQ(s.left, 10);
+        EXPECT_EQ(s.right, 25);
+    }
+}
+
+// At the grid's right edge the outer limit can lie beyond the walked span: walking up from band
+// 18 would carry the right end of a front at 40..60 to the last column, 63, which the outer walk
+// takes and the walk of the span does not. A right end extrapolated to 63 is no correction; one
+// short of it is.
+TEST_F(AdvanceSteps, RightCorrectionOfANearFrontStopsShortOfTheOuterLimit) {
+    for (int32_t x = 55; x < 63; ++x) {
+        f.SetLean(18, x, 3);
+    }
+    for (const auto& [band, topRight] :
+         std::vector<std::pair<int32_t, int32_t>>{{17, 60}, {16, 61}}) {
+        f.input.moving.ClearCounts();
+        Moving(15, 40, 60);
+        Moving(band, 40, 61);  // one column past the span: scaled to 3 (band 17) or 1 (band 16)
+        VehicleTarget t = MakeTarget(1, 15, 22, 40, 63);
+        t.segments[0].topRight = 60;
+        t.shift = 17.0f;  // two bands a call: lim 18
+        EXPECT_TRUE(tracker.AdvanceFrontNear(t));
+        EXPECT_EQ(t.segments[0].topLeft, 40) << band;
+        EXPECT_EQ(t.segments[0].topRight, topRight) << band;
     }
 }
 

@@ -1,6 +1,10 @@
-// The two target state machines on hand-made input: failed fronts, waiting, remainders, leaving
-// and the shift check of the far side.
+// The two target state machines on hand-made input: failed fronts, the near wait test, waiting,
+// remainders, lost rears, leaving and the shift check of the far side.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "placed_target.h"
 #include "tracker_fixture.h"
@@ -254,6 +258,94 @@ TEST_P(BothMachines, ATargetStandingOverAStaticEdgeEndsAtTheLimit) {
         Step(f);
     }
     EXPECT_EQ(f.tracker.targets.Count(), 0);
+}
+
+struct NearWaitCase {
+    int32_t weakColumn;  // of the weak vertical edges in bands 6..17
+    int32_t bareBand;    // a band of them left without one, -1 for none
+    int32_t trimBand;    // band of a moving run 24..40 over the right end, -1 for none
+    int32_t state;
+};
+
+class NearWaitTest : public ::testing::TestWithParam<NearWaitCase> {};
+
+// An Entering target standing at band 18, over columns 10..25 with its front at 14..21 and
+// nothing moving ahead, waits when a weak vertical edge stands in its columns, trimmed by the
+// moving runs over their ends, in every band 6..17; else it completes.
+TEST_P(NearWaitTest, WeakEdgesInEveryBandAheadHoldAnEnteringTarget) {
+    const NearWaitCase& c = GetParam();
+    TrackerFixture f;
+    VehicleTarget& t = PlaceTarget(f, {1, kEntering, 10, 25, 18, 22});
+    t.segments[0].topLeft = 14;
+    t.segments[0].topRight = 21;
+    t.shift = 2.0f;
+    t.waitCount = 3;
+    for (int32_t b = 18; b <= 22; ++b) {
+        TrackerFixture::AddRun(f.input.strong, b, 10, 25);
+        TrackerFixture::AddRun(f.input.strongPrev, b, 10, 25);
+    }
+    for (int32_t b = 6; b <= 17; ++b) {
+        if (b != c.bareBand) {
+            f.SetMask(f.vertWeak, b, c.weakColumn, c.weakColumn);
+        }
+    }
+    if (c.trimBand >= 0) {
+        TrackerFixture::AddRun(f.input.moving, c.trimBand, 24, 40);  // the span ends at 20
+    }
+    f.tracker.StepTargetsNear();
+    EXPECT_EQ(t.segments[0].top, 18);
+    EXPECT_EQ(t.state, c.state);
+    EXPECT_EQ(t.waitCount, c.state == kWaiting ? 0 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearWaitTest,
+    ::testing::Values(
+        // The whole span, not the front's, and no column beside it.
+        NearWaitCase{10, -1, -1, kWaiting}, NearWaitCase{25, -1, -1, kWaiting},
+        NearWaitCase{9, -1, -1, kComplete}, NearWaitCase{26, -1, -1, kComplete},
+        // Bands 6 and 17 are needed; bands 5 and 18 hold nothing in every case.
+        NearWaitCase{17, 6, -1, kComplete}, NearWaitCase{17, 17, -1, kComplete},
+        // Trimmed by the runs of bands 6..17 only.
+        NearWaitCase{21, -1, 6, kComplete}, NearWaitCase{21, -1, 17, kComplete},
+        NearWaitCase{21, -1, 5, kWaiting}, NearWaitCase{21, -1, 18, kWaiting}),
+    [](const auto& info) {
+        const NearWaitCase& c = info.param;
+        return "Column" + std::to_string(c.weakColumn) +
+               (c.bareBand >= 0 ? "Bare" + std::to_string(c.bareBand) : "") +
+               (c.trimBand >= 0 ? "Trim" + std::to_string(c.trimBand) : "");
+    });
+
+// A Complete target whose rear has passed the zone's leaving row (a shift of 60 rows), with a
+// moving run over its columns right at the zone's edge so that the leave step finds no free
+// bands, is removed once its rear is past band 18 (near: from 19) or band 10 (far: from 9), else
+// it is followed.
+TEST(StateMachines, ACompleteTargetWithItsRearLostIsRemovedOnlyPastTheZone) {
+    struct Case {
+        int32_t direction, movingEnd;
+        bool removed;
+    };
+    for (const Case& c : std::vector<Case>{{1, 17, false},
+                                           {1, 18, false},
+                                           {1, 19, true},
+                                           {0, 9, true},
+                                           {0, 10, false},
+                                           {0, 11, false}}) {
+        TrackerFixture f;
+        VehicleTarget& t = c.direction == 1
+                               ? PlaceTarget(f, {1, kComplete, 10, 25, c.movingEnd, 22})
+                               : PlaceTarget(f, {0, kComplete, 40, 50, 6, c.movingEnd});
+        t.shift = 60.0f;
+        // Three columns over the target: too few for the rear step, enough for the leave step.
+        c.direction == 1 ? TrackerFixture::AddRun(f.input.moving, 22, 23, 40)
+                         : TrackerFixture::AddRun(f.input.moving, 6, 48, 63);
+        Step(f);
+        EXPECT_EQ(f.tracker.targets.Count(), c.removed ? 0 : 1) << c.movingEnd;
+        if (!c.removed) {
+            EXPECT_EQ(t.state, kFollowing) << c.movingEnd;
+            EXPECT_EQ(c.direction == 1 ? t.segments[0].top : t.segments[0].bottom, c.movingEnd);
+        }
+    }
 }
 
 struct ShiftCase {

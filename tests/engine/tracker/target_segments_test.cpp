@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hand_made_target.h"
@@ -189,6 +190,63 @@ TEST_F(TargetSegments, FarSegmentAlongTheLeanIsWidenedAndClosed) {
         EXPECT_EQ(s0.edgeEvidence, 1);
     }
 }
+
+// Bands are those of the near target; a far target's band b is band 28 - b.
+struct NeighbourCutCase {
+    int32_t direction;
+    int32_t neighbourBand;  // of a neighbour's run 30..45 beside segment 1, 0 for none
+    int32_t right;          // segment 1's span end at its near end
+    int32_t evidence;
+};
+
+class NeighbourCutsOfSegmentOne : public ::testing::TestWithParam<NeighbourCutCase> {};
+
+// A lean that jumps at one band: walking up from band 16 to band 15 (down from band 12 to 13 for a
+// far target) carries the right end of a target's span 10..25 eight columns out, to 33, and no
+// other band moves it. Segment 1 lies over bands 12..16 and reaches 33 in band 13 (15 far), with
+// a weak edge at 31..33 in band 14. A neighbour's run reaching from the right into the window
+// walked to its band cuts that side back to the run's start, so the segment and its evidence stop
+// short of it; in the band before the jump the window does not yet reach the run.
+TEST_P(NeighbourCutsOfSegmentOne, WalkWithEachBandsOwnLean) {
+    const NeighbourCutCase& c = GetParam();
+    const bool near = c.direction == 1;
+    const auto band = [&](int32_t b) { return near ? b : 28 - b; };
+    TrackerFixture f;
+    for (int32_t x = 20; x < f.gridWidth; ++x) {
+        f.SetLean(band(16), x, near ? 8 : -8);
+    }
+    VehicleTarget t = near ? MakeTarget(1, 18, 22, 10, 25) : MakeTarget(0, 6, 10, 10, 25);
+    // The right side follows the lean: the near target's own flag, the far target's left flag.
+    (near ? t.rightOnLean : t.leftOnLean) = 1;
+    for (int32_t b = 12; b <= 16; ++b) {
+        TrackerFixture::AddRun(f.input.moving, band(b), 10, 25);
+    }
+    TrackerFixture::AddRun(f.input.moving, band(13), 10, 33);
+    TrackerFixture::AddRun(near ? f.input.negEdgeWeak : f.input.posEdgeWeak, band(14), 31, 33);
+    if (c.neighbourBand != 0) {
+        TrackerFixture::AddRun(f.input.moving, band(c.neighbourBand), 30, 45);
+    }
+    near ? f.tracker.FindSegmentsNear(t) : f.tracker.FindSegmentsFar(t);
+    ASSERT_EQ(t.segmentCount, 2);
+    const TargetSegment& s1 = t.segments[1];
+    EXPECT_EQ(s1.top, 12);
+    EXPECT_EQ(s1.bottom, 16);
+    EXPECT_EQ(near ? s1.topRight : s1.bottomRight, c.right);
+    EXPECT_EQ(s1.right, c.right);
+    EXPECT_EQ(s1.edgeEvidence, c.evidence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeighbourCutsOfSegmentOne,
+    ::testing::Values(NeighbourCutCase{1, 0, 33, 1}, NeighbourCutCase{1, 16, 33, 1},
+                      NeighbourCutCase{1, 15, 30, 0}, NeighbourCutCase{0, 0, 33, 1},
+                      NeighbourCutCase{0, 16, 33, 1}, NeighbourCutCase{0, 15, 30, 0}),
+    [](const auto& info) {
+        const NeighbourCutCase& c = info.param;
+        return std::string(c.direction == 1 ? "Near" : "Far") +
+               (c.neighbourBand != 0 ? "NeighbourInBand" + std::to_string(c.neighbourBand)
+                                     : "NoNeighbour");
+    });
 
 // The next-segment search of a far target looks over its whole span, the full search over its
 // bottom span.
