@@ -14,6 +14,7 @@ public:
     void Allocate(int32_t columns, int32_t rows);  // every bit clear
     void Release();
     int32_t Words() const { return m_words; }
+    bool Empty() const { return m_bits.empty(); }
     uint64_t* Row(int32_t row) {
         return m_bits.data() + static_cast<size_t>(row) * (m_words + 2) + 1;
     }

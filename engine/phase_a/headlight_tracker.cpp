@@ -113,6 +113,15 @@ void C_HeadlightTracker::Free() {
     m_height = 0;
 }
 
+bool C_HeadlightTracker::HoldsBuffers() const {
+    for (const auto* bits : {&m_cPos, &m_cNeg, &m_bPos, &m_bNeg, &m_columnMasks, &m_workRows}) {
+        if (bits->Empty()) {
+            return false;
+        }
+    }
+    return !m_runs.Empty() && !m_pairs.Empty();
+}
+
 void C_HeadlightTracker::Process(const HeadlightInput* input) {
     FindLightRuns(*input);
     SuppressCloseRuns();

@@ -38,6 +38,7 @@ class LightRunRows {
 public:
     void Allocate(int32_t bands, int32_t room);
     void Release();
+    bool Empty() const { return m_counts.empty() || m_runs.empty(); }
     int32_t Count(int32_t band) const { return m_counts[band]; }
     LightRun* Row(int32_t band) { return m_runs.data() + band * m_room; }
     void Clear(int32_t band) { m_counts[band] = 0; }
@@ -63,6 +64,8 @@ public:
     void GetResults(LightPositions* out);
 
     const LightTrack& Track(int32_t index) const { return m_tracks[index]; }
+    // Whether every buffer of Init is held: what the tests of running out of memory look at.
+    bool HoldsBuffers() const;
 
 private:
     void FindLightRuns(const HeadlightInput& input);

@@ -10,6 +10,7 @@ namespace {
 long g_allocationsUntilFailure = -1;
 size_t g_failingSize = SIZE_MAX;
 long g_liveBlocks = 0;
+long g_refusedAllocations = 0;
 }  // namespace
 
 extern "C" {
@@ -18,6 +19,7 @@ void __real_free(void* p);
 
 void* __wrap_malloc(size_t size) {
     if (g_allocationsUntilFailure == 0 || size >= g_failingSize) {
+        ++g_refusedAllocations;
         return nullptr;
     }
     if (g_allocationsUntilFailure > 0) {
@@ -36,10 +38,12 @@ void __wrap_free(void* p) {
 
 void FailAllocationAfter(long successes) {
     g_allocationsUntilFailure = successes;
+    g_refusedAllocations = 0;
 }
 
 void FailAllocationsFrom(size_t bytes) {
     g_failingSize = bytes;
+    g_refusedAllocations = 0;
 }
 
 void StopFailingAllocations() {
@@ -49,6 +53,10 @@ void StopFailingAllocations() {
 
 long LiveHeapBlocks() {
     return g_liveBlocks;
+}
+
+long RefusedAllocations() {
+    return g_refusedAllocations;
 }
 
 namespace {

@@ -12,3 +12,6 @@ void FailAllocationsFrom(size_t bytes);
 void StopFailingAllocations();
 // Heap blocks allocated and not yet freed.
 long LiveHeapBlocks();
+// Allocations refused since the heap was last told to fail; StopFailingAllocations keeps the
+// count, so that it can be read after the call that ran on the failing heap.
+long RefusedAllocations();

@@ -6,6 +6,7 @@
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
+#include "estimator_buffers.h"
 #include "sample_scene.h"
 #include "stage_allocation_failure.h"
 
@@ -77,7 +78,7 @@ TEST(StageAllocationFailure, VehicleTracker) {
         [&](C_VehicleTracker& tracker) {
             return tracker.Init({96, 24, 3, directions, 192, 192, shares});
         },
-        3);
+        [](const C_VehicleTracker& tracker) { return HoldsBuffers(tracker.estimator); }, 3);
 }
 
 }  // namespace

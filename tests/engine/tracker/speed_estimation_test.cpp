@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tracker/shift_estimator.h"
+#include "estimator_buffers.h"
 #include "failing_heap.h"
 #include "hand_made_target.h"
 #include "stage_allocation_failure.h"
@@ -251,15 +252,17 @@ TEST(ShiftEstimator, BuffersOfThePlane) {
 
 TEST(ShiftEstimator, FailedAllocationKeepsNothing) {
     FailEachAllocationInTurn<C_ShiftEstimator>(
-        [](C_ShiftEstimator& e) { return e.Allocate(kRows, 5, 8); }, 24);
+        [](C_ShiftEstimator& e) { return e.Allocate(kRows, 5, 8); },
+        [](const C_ShiftEstimator& e) { return HoldsBuffers(e); }, 24);
 }
 
 TEST(ShiftEstimator, TrackerInitFailsOnTheEstimatorsBuffers) {
     const uint32_t directions[6] = {1, 0};
     const int32_t shares[6] = {50, 50};
     const TrackerParams params{64, 24, 2, directions, 128, kRows, shares};
-    FailEachAllocationInTurn<C_VehicleTracker>([&](C_VehicleTracker& t) { return t.Init(params); },
-                                               24);
+    FailEachAllocationInTurn<C_VehicleTracker>(
+        [&](C_VehicleTracker& t) { return t.Init(params); },
+        [](const C_VehicleTracker& t) { return HoldsBuffers(t.estimator); }, 24);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <vector>
 
+#include "allocation_outcome.h"
 #include "failing_heap.h"
 #include "gui_test_support.h"
 #include "rendered_road.h"
@@ -96,6 +97,7 @@ TEST_F(RenderOutOfMemoryTest, EachFailingAllocationOfARenderKeepsTheLastOne) {
             if (rendered) {
                 break;
             }
+            ASSERT_TRUE(FailedForWantOfMemory());
             ExpectSame(LastRender::Of(g_page3), before);
         }
         // The pixels, the grid's columns as they grow and the bitmap.

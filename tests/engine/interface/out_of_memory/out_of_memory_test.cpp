@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "allocation_outcome.h"
 #include "engine/phase_a/stop_detector.h"
 #include "engine/tracker/vehicle_tracker.h"
 #include "failing_heap.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-// The heap allocations a call makes: the fewest that let it succeed.
+// The heap allocations a call makes: the fewest that let it succeed. -1, reported as a failure,
+// for a call that fails with all of them granted.
 template <typename Call>
 long AllocationsOf(Call call) {
     for (long successes = 0;; ++successes) {
@@ -18,7 +20,13 @@ long AllocationsOf(Call call) {
         const bool done = call();
         StopFailingAllocations();
         if (done) {
+            EXPECT_TRUE(GotEveryAllocation()) << "with " << successes << " allocations granted";
             return successes;
+        }
+        const testing::AssertionResult outOfMemory = FailedForWantOfMemory();
+        EXPECT_TRUE(outOfMemory) << "with " << successes << " allocations granted";
+        if (!outOfMemory) {
+            return -1;
         }
     }
 }
@@ -29,16 +37,17 @@ TEST(EngineOutOfMemory, CreateAnswersFailedAndTheRegistryStaysConsistent) {
     int32_t before = 0, after = 0;
     ASSERT_EQ(ORVEX_Create(&before), ORVEX_OK);
     for (long successes = 0;; ++successes) {
-        ASSERT_LT(successes, 100000) << "creation never succeeded";
         const long live = LiveHeapBlocks();
         int32_t failed = -7;
         FailAllocationAfter(successes);
         const int32_t code = ORVEX_Create(&failed);
         StopFailingAllocations();
         if (code == ORVEX_OK) {
+            EXPECT_TRUE(GotEveryAllocation()) << "with " << successes << " allocations granted";
             EXPECT_EQ(ORVEX_Destroy(failed), ORVEX_OK);
             break;
         }
+        ASSERT_TRUE(FailedForWantOfMemory()) << "with " << successes << " allocations granted";
         ASSERT_EQ(code, ORVEX_ERR_FAILED);
         EXPECT_EQ(failed, -7);
         ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << successes;
@@ -58,14 +67,15 @@ TEST(EngineOutOfMemory, InitFailsCleanlyAtEveryAllocation) {
     std::vector<uint8_t> frame(640 * 480, 90);
     ORVEX_LaneResult out[6];
     for (long successes = 0;; ++successes) {
-        ASSERT_LT(successes, 100000) << "initialisation never succeeded";
         const long live = LiveHeapBlocks();
         FailAllocationAfter(successes);
         const int32_t code = ORVEX_Init(handle, &params);
         StopFailingAllocations();
         if (code == ORVEX_OK) {
+            EXPECT_TRUE(GotEveryAllocation()) << "with " << successes << " allocations granted";
             break;
         }
+        ASSERT_TRUE(FailedForWantOfMemory()) << "with " << successes << " allocations granted";
         ASSERT_EQ(code, ORVEX_ERR_FAILED);
         ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << successes;
         EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
@@ -93,11 +103,13 @@ TEST(EngineOutOfMemory, InitFailsCleanlyAtEachOfTheTrackersAllocations) {
     const long stopAllocations = AllocationsOf([&] { return stopDetector.Init(64, 96); });
     stopDetector.Free();
     ASSERT_GE(trackerAllocations, 3);
+    ASSERT_GE(stopAllocations, 1);
 
     int32_t handle = 0;
     ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
     const long initAllocations =
         AllocationsOf([&] { return ORVEX_Init(handle, &params) == ORVEX_OK; });
+    ASSERT_GE(initAllocations, 1) << "initialisation never succeeded";
     ASSERT_EQ(ORVEX_Release(handle), ORVEX_OK);
     const long firstOfTracker = initAllocations - stopAllocations - trackerAllocations;
     ASSERT_GT(firstOfTracker, 0);
