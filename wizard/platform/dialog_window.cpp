@@ -38,6 +38,9 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
     switch (control.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(text, parent);
+            // A plain text is no target of the mouse: what lies under it, such as a view
+            // that a readout overlaps, gets the mouse there.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (control.style & kStyleCentred) {
                 label->setAlignment(Qt::AlignCenter);
             }

@@ -2,11 +2,12 @@
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QScreen>
+
+#include "wizard/platform/screen_centring.h"
 
 namespace {
 
-// Centres the dialog when it is first shown, once its frame has its final size.
+// Centres the dialog when it is shown, and again once its frame is known.
 class CentreOnShow : public QObject {
 public:
     using QObject::QObject;
@@ -14,7 +15,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            CenterFileDialog(*static_cast<QWidget*>(watched));
+            CentreFrameWhenShown(*static_cast<QWidget*>(watched));
         }
         return false;
     }
@@ -36,17 +37,6 @@ QString QtFilterOf(const FileFilter& filter) {
 }
 
 }  // namespace
-
-void CenterFileDialog(QWidget& dialog) {
-    const QScreen* screen = dialog.screen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QSize screenSize = screen->geometry().size();
-    const QSize frame = dialog.frameGeometry().size();
-    dialog.move((screenSize.width() - frame.width()) / 2,
-                (screenSize.height() - frame.height()) / 2);
-}
 
 QString ShowFileDialog(FileDialogKind kind, const FileFilter& filter) {
     QFileDialog dialog;

@@ -16,7 +16,3 @@ enum class FileDialogKind {
 
 // The chosen path, or an empty string when the dialog was cancelled.
 QString ShowFileDialog(FileDialogKind kind, const FileFilter& filter);
-
-// Moves a dialog's frame so that its centre lies on the screen's centre, also when the frame
-// is larger than the screen.
-void CenterFileDialog(QWidget& dialog);

@@ -20,10 +20,13 @@ TipWindow::TipWindow(QWidget* owner, const QString& text, int maxTextWidth)
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     label_->setTextFormat(Qt::PlainText);
     label_->setText(plain);
-    label_->setWordWrap(true);
     label_->setFrameStyle(QFrame::Box | QFrame::Plain);
     label_->setMargin(3);
-    label_->setMaximumWidth(maxTextWidth);
+    // A line breaks only where it would pass the width limit; left to itself, a wrapping label
+    // would choose a narrow block of many short lines instead.
+    const int unbrokenWidth = label_->sizeHint().width();
+    label_->setWordWrap(true);
+    label_->setFixedWidth(std::min(unbrokenWidth, maxTextWidth));
     label_->setMouseTracking(true);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);

@@ -2,10 +2,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
+
+#include "wizard/platform/screen_centring.h"
 
 WizardSheet::WizardSheet(QWidget* owner, std::span<const SheetPage> pages)
     : QDialog(owner), pages_(pages.begin(), pages.end()), windows_(pages.size(), nullptr) {
@@ -74,24 +75,18 @@ DialogWindow* WizardSheet::ActivePage() const {
 }
 
 void WizardSheet::CentreOnScreen() {
-    if (!isVisible()) {
+    if (isVisible()) {
+        CentreFrameOnScreen(*this);
+    } else {
         centreWhenShown_ = true;
-        return;
     }
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QSize area = screen->geometry().size();
-    const QSize frame = frameGeometry().size();
-    move((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
 }
 
 void WizardSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Placed after the dialog's own placement over its owner.
     if (std::exchange(centreWhenShown_, false)) {
-        CentreOnScreen();
+        CentreFrameWhenShown(*this);
     }
 }
 

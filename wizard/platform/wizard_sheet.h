@@ -40,7 +40,7 @@ public:
     DialogWindow* ActivePage() const;
 
     // Centres the sheet's frame on its screen: at once when the sheet is shown, else when it
-    // first shows and its frame has its final size.
+    // next shows and again once the window manager has put its frame around it.
     void CentreOnScreen();
 
 protected:

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest/QTest>
+#include <string>
 
 #include "gui_test_support.h"
 #include "wizard/help_tip.h"
@@ -79,6 +80,26 @@ TEST_F(HelpTipTest, StaysWhollyOnTheScreenNearItsCorner) {
     AffixmentScene scene{};
     AffixmentCamera camera{};
     EXPECT_EQ(ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera), 0);
+}
+
+// Lines break only where they would pass 300 pixels: a tip is as wide as its longest line,
+// or as that limit when a line is longer.
+TEST_F(HelpTipTest, BreaksOnlyLinesLongerThanItsWidthLimit) {
+    QWidget owner;
+    ShowHelpTip(&owner, 100, 100, QStringLiteral("Проекция"));
+    EXPECT_LT(g_helpTip.tipWindow->width(), 100);
+    CloseHelpTip();
+    for (const int id : {17, 105, 106, 107}) {
+        ShowHelpTip(&owner, 100, 100, LoadString(id));
+        ASSERT_NE(g_helpTip.tipWindow, nullptr);
+        const int width = g_helpTip.tipWindow->width();
+        EXPECT_LE(width, 300) << id;
+        if (id == 17 || id == 107) {
+            EXPECT_GT(width, 250) << id;
+        }
+        SaveScreenshot(*g_helpTip.tipWindow, "help_tip_" + std::to_string(id));
+        CloseHelpTip();
+    }
 }
 
 }  // namespace

@@ -198,6 +198,35 @@ TEST_F(Page3Test, SeparatorsAreHitAndDraggedOnThePictureInTheWorkZoneView) {
               WizardSheet::kCancelled);
 }
 
+// The cursor readout lies over the view's lowest rows, where a panned camera ends its separators:
+// a plain label, it lets the mouse through to them.
+TEST_F(Page3Test, SeparatorsUnderTheCursorReadoutAreHitAndDragged) {
+    static const RenderedRoad road = RenderRoad(400, 300, 6, 6);
+    EXPECT_EQ(
+        RunResultPage(
+            road.picture, road.scene, road.camera, kReferenceMode,
+            [&](ResultPage& page) {
+                // Separator 1 ends at the zone's first row.
+                double x = 0, y = 0;
+                ASSERT_TRUE(MapThroughMatrix(g_page3.planeToImage, g_page3.laneWidths[0],
+                                             C_SCN_Page3::kPlaneRows, x, y));
+                const QPoint at(static_cast<int>(x), static_cast<int>(y));
+                ASSERT_TRUE(
+                    page.Item(kCursorReadout)->geometry().contains(page.View()->mapToParent(at)));
+                page.MoveTo(at.x(), at.y());
+                EXPECT_EQ(page.View()->cursor().shape(), Qt::SizeHorCursor);
+                const double before = g_page3.laneWidths[0];
+                page.PressAt(at.x(), at.y());
+                EXPECT_EQ(g_page3.dragging, 1);
+                page.MoveTo(at.x() - 3, at.y());
+                EXPECT_LT(g_page3.laneWidths[0], before);
+                page.ReleaseAt(at.x() - 3, at.y());
+                EXPECT_EQ(g_page3.dragging, 0);
+                page.PressButton("cancel");
+            }),
+        WizardSheet::kCancelled);
+}
+
 TEST_F(Page3Test, ReturningFromTheWorkZonePageRestoresTheStoredWidths) {
     const RenderedRoad& road = ThreeLaneRoad();
     AffixmentScene scene = road.scene;
@@ -232,7 +261,7 @@ TEST_F(Page3Test, TheReadoutShowsMetresInTheProjectionViewUntilTheMouseLeavesAnd
                                           QString::asprintf("%f, %f", 150 * g_page3.metresPerColumn,
                                                             240 * g_page3.metresPerRow));
                                 EXPECT_EQ(page.Text(kCursorReadout).section(", ", 1), "20.000000");
-                                QTest::mouseMove(page.Item(kGridCheckBox));  // leave the view
+                                page.MoveOver(kGridCheckBox);  // leave the view
                                 Settle();
                                 EXPECT_EQ(page.Text(kCursorReadout), QString());
                                 page.Click(kWorkZoneRadio);

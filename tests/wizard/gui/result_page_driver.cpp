@@ -68,16 +68,28 @@ void ResultPage::PressButton(const char* name) {
     Settle();
 }
 
+QWindow* ResultPage::Window() const {
+    return sheet_.windowHandle();
+}
+
+QPoint ResultPage::InWindow(const QWidget* widget, QPoint at) const {
+    return widget->mapTo(&sheet_, at);
+}
+
 void ResultPage::MoveTo(int x, int y) {
-    QTest::mouseMove(View(), QPoint(x, y));
+    QTest::mouseMove(Window(), InWindow(View(), QPoint(x, y)));
+}
+
+void ResultPage::MoveOver(int id) {
+    QTest::mouseMove(Window(), InWindow(Item(id), Item(id)->rect().center()));
 }
 
 void ResultPage::PressAt(int x, int y) {
-    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(View(), QPoint(x, y)));
 }
 
 void ResultPage::ReleaseAt(int x, int y) {
-    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InWindow(View(), QPoint(x, y)));
 }
 
 void ResultPage::Drag(int fromX, int toX, int y, int step) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,7 @@
 
 class WizardSheet;
 class QWidget;
+class QWindow;
 
 // The calibration modes of g_calibrationMode.
 inline constexpr int kCameraMode = 0;
@@ -35,7 +37,11 @@ public:
 
     void Click(int id);
     void PressButton(const char* name);
+    // The mouse at a view position: the events enter at the sheet's window and go to the
+    // widget on top there, as a real mouse's do.
     void MoveTo(int x, int y);
+    // The mouse onto the middle of a control of the page, in the same way.
+    void MoveOver(int id);
     void PressAt(int x, int y);
     void ReleaseAt(int x, int y);
     // Holds the button on (fromX, y) and moves to toX in steps of the given size.
@@ -44,6 +50,10 @@ public:
     WizardSheet& Sheet() { return sheet_; }
 
 private:
+    QWindow* Window() const;
+    // A position of a widget of the sheet in its window.
+    QPoint InWindow(const QWidget* widget, QPoint at) const;
+
     WizardSheet& sheet_;
 };
 
