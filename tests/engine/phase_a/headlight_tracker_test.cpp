@@ -244,6 +244,25 @@ TEST_F(HeadlightTrackerTest, ReflectionRuleSwitchesAtBand19) {
     }
 }
 
+// A track starts on a pair in band 15; the next frame holds pairs over the same columns in bands
+// 13, 14 and 19. The band 14 runs continue those of band 13 and are taken; they lie within the
+// five band rows above the band 19 lamps, but a taken run makes no lamp a reflection, so the
+// band 19 pair stays and the track steps on to it rather than back to the band 13 pair.
+TEST_F(HeadlightTrackerTest, OnlyAFreeRunAboveANearLampMakesItAReflection) {
+    scene.Pair(15, 20, 12);
+    Step();
+    scene.Clear();
+    for (int32_t band : {13, 14, 19}) {
+        scene.Pair(band, 20, 12);
+    }
+    Step();
+    const LightTrack& track = tracker.Track(0);
+    EXPECT_EQ(track.band, 19);
+    EXPECT_EQ(track.misses, 0);
+    EXPECT_EQ(track.hits, 2);
+    EXPECT_EQ(tracker.Track(1).band, 13) << "the band 13 pair starts a track of its own";
+}
+
 // Band row 8 holds the runs 24 and 36; a pair in band row 9 forms only when neither of its
 // runs is taken as the continuation of a run of row 8.
 TEST_F(HeadlightTrackerTest, RunOfTheNextBandRowCloseToARunContinuesIt) {

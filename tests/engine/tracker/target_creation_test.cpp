@@ -112,24 +112,32 @@ TEST(StartTargetsFar, AMovingRunMakesAVehicleOnlyUnderAHeadlightPair) {
 
 // A trailing edge in band 8 going away from the camera: a negEdge run over a moving run with the
 // given label, the same vehicle two bands nearer in the previous frame, its rows moved by 6.
-// Lane 0 (columns 0..31) comes towards the camera, lane 1 goes away.
+// Lane 0 (columns 0..31) comes towards the camera, lane 1 goes away. An unvoted moving run in
+// band 9 reaching from the edge's right end into lane 1 widens the new box to [x0, reach], whose
+// centre lies in lane 1: the edge's own lane must refuse it.
 TEST(StartTargetsFar, TakesEdgesVotedAwayOrUnvotedInAnAwayLaneUpToALaneWide) {
     struct Case {
         const char* name;
         int32_t x0, x1, label;
         int32_t targets;
+        int32_t reach = 0;  // 0: no run in band 9
     };
-    for (const Case& c : {Case{"voted away", 40, 55, 2, 1}, Case{"voted towards", 40, 55, 1, 0},
-                          Case{"unvoted in an away lane", 40, 55, 0, 1},
-                          Case{"unvoted in a towards lane", 8, 23, 0, 0},
-                          Case{"voted away in a towards lane", 8, 23, 2, 1},
-                          Case{"33 columns", 31, 63, 2, 1}, Case{"34 columns", 30, 63, 2, 0}}) {
+    for (const Case& c :
+         {Case{"voted away", 40, 55, 2, 1}, Case{"voted towards", 40, 55, 1, 0},
+          Case{"unvoted in an away lane", 40, 55, 0, 1},
+          Case{"unvoted in a towards lane", 8, 23, 0, 0},
+          Case{"unvoted in a towards lane, box widened into an away lane", 20, 30, 0, 0, 50},
+          Case{"voted away in a towards lane", 8, 23, 2, 1}, Case{"33 columns", 31, 63, 2, 1},
+          Case{"34 columns", 30, 63, 2, 0}}) {
         SCOPED_TRACE(c.name);
         TrackerFixture f;
         TrackerFixture::AddRun(f.input.negEdge, 8, c.x0, c.x1);
         TrackerFixture::AddRun(f.input.moving, 8, c.x0, c.x1, c.label);
         TrackerFixture::AddRun(f.labelled.moving, 8, c.x0, c.x1, c.label);
         TrackerFixture::AddRun(f.input.movingPrev, 10, c.x0, c.x1, c.label);
+        if (c.reach != 0) {
+            TrackerFixture::AddRun(f.input.moving, 9, c.x1, c.reach);
+        }
         MoveMagnitudeRows(f, 6, 0);
         f.tracker.StartTargetsFar();
         EXPECT_EQ(f.tracker.targets.Count(), c.targets);
