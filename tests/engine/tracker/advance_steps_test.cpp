@@ -222,7 +222,8 @@ TEST_F(AdvanceSteps, FrontStayingAtItsBandGrows) {
 // with every lean entry +1: its right side, when it follows the lean, may widen along it to 28,
 // but a neighbour's run wider than 8 columns beside it cuts it back; a left side that does not
 // follow the lean takes the start of a run found between the target's left and the window,
-// extrapolated to the front.
+// extrapolated to the front. A run that shares one column with the window (12..27 in band 16)
+// and covers neither half of itself nor half of the window does not widen a front 10..25.
 TEST_F(AdvanceSteps, SidewaysUpdateOfANearFront) {
     LeanRightGoingUp();
     struct Case {
@@ -235,7 +236,9 @@ TEST_F(AdvanceSteps, SidewaysUpdateOfANearFront) {
                                            {1, {10, 30, 0}, {26, 45, 0}, 10, 26},
                                            {1, {10, 30, 0}, {26, 34, 0}, 10, 28},
                                            {0, {10, 30, 0}, {26, 45, 0}, 10, 28},
-                                           {1, {12, 30, 0}, {0, 0, 0}, 12, 28}}) {
+                                           {1, {12, 30, 0}, {0, 0, 0}, 12, 28},
+                                           {1, {10, 25, 0}, {27, 40, 0}, 10, 25},
+                                           {0, {10, 25, 0}, {27, 40, 0}, 10, 25}}) {
         f.input.moving.ClearCounts();
         Moving(15, c.front.start, c.front.end);
         if (c.neighbour.end > 0) {
@@ -250,6 +253,42 @@ TEST_F(AdvanceSteps, SidewaysUpdateOfANearFront) {
         EXPECT_EQ(s.topRight, c.topRight) << c.neighbour.start << " " << c.rightOnLean;
         EXPECT_EQ(s.left, 10);
         EXPECT_EQ(s.right, c.topRight);
+    }
+}
+
+// The whole span's left end moves only outwards with the front's. A lean of 2 columns a band
+// (left going up, and for the far front left going down) walks the window of a front 10..25 that
+// stays at its band (15 near, 10 far), while it could have gone three bands further, out to 4..19
+// there: a front run 0..25 starts the new front at 4.
+TEST_F(AdvanceSteps, FrontsMoveTheLeftEndOnlyOutwards) {
+    struct Case {
+        int32_t left;  // of the whole span before the step
+        BandRun front;
+        int32_t frontLeft, leftAfter;
+    };
+    for (const int32_t direction : {1, 0}) {
+        for (int32_t b = 0; b < TrackerFixture::kBands; ++b) {
+            for (int32_t x = 0; x < f.gridWidth; ++x) {
+                f.SetLean(b, x, direction == 1 ? -2 : 2);
+            }
+        }
+        for (const Case& c : std::vector<Case>{
+                 {5, {10, 25, 0}, 10, 5}, {5, {0, 25, 0}, 4, 4}, {2, {0, 25, 0}, 4, 2}}) {
+            SCOPED_TRACE(::testing::Message() << "direction " << direction << ", left " << c.left
+                                              << ", front " << c.front.start);
+            f.input.moving.ClearCounts();
+            Moving(direction == 1 ? 15 : 10, c.front.start, c.front.end);
+            // Two bands a call: lim 18 near, 7 far.
+            VehicleTarget t = direction == 1 ? Near(15, 17.0f) : Far(10, 17.0f);
+            t.segments[0].left = c.left;
+            EXPECT_TRUE(direction == 1 ? tracker.AdvanceFrontNear(t) : tracker.AdvanceFrontFar(t));
+            const TargetSegment& s = t.segments[0];
+            EXPECT_EQ(direction == 1 ? s.top : s.bottom, direction == 1 ? 15 : 10);
+            EXPECT_EQ(direction == 1 ? s.topLeft : s.bottomLeft, c.frontLeft);
+            EXPECT_EQ(s.left, c.leftAfter);
+            EXPECT_EQ(direction == 1 ? s.topRight : s.bottomRight, 25);
+            EXPECT_EQ(s.right, 25);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 
 #include "placed_target.h"
 #include "tracker_fixture.h"
@@ -115,6 +116,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimmingReach,
                                            TrimmingCase{"FarLastBand", 0, 8, 16, 31},
                                            TrimmingCase{"FarBeyond", 0, 8, 17, 32}),
                          [](const auto& info) { return info.param.name; });
+
+// The mirror for the left side of a far target, which the right-side flag governs. A lean of 2 in
+// the creation band 8 at column 20 walks the left end down to 18; at column 30 it sets the
+// right-side flag and walks the right end in to 28. A run 5..19 in band 16, three bands beyond the
+// growth, shares two columns with the window 18..28 and lies wholly left of the creating
+// run 20..30: when the flag is set it holds the left end at its own end, 19; without the flag (no
+// lean at column 30) the same run trims nothing and the box reaches 18.
+TEST(InitTargetFar, TheRightSideFlagGovernsTheTrimmingOfTheLeftSide) {
+    for (const auto& [lean30, rightOnLean, left] : {std::tuple{2, 1, 19}, std::tuple{0, 0, 18}}) {
+        SCOPED_TRACE(::testing::Message() << "rightOnLean " << rightOnLean);
+        TrackerFixture f(2, {1, 1});
+        f.SetLean(8, 20, 2);
+        f.SetLean(8, 30, lean30);
+        for (int32_t band = 9; band <= 13; ++band) {
+            TrackerFixture::AddRun(f.input.moving, band, 10, 30);
+        }
+        TrackerFixture::AddRun(f.input.moving, 16, 5, 19);
+        const VehicleTarget& t = NewFar(f, 20, 30, 8);
+        EXPECT_EQ(t.leftOnLean, 0);
+        EXPECT_EQ(t.rightOnLean, rightOnLean);
+        EXPECT_EQ(t.segments[0].bottom, 13);
+        EXPECT_EQ(t.segments[0].left, left);
+        EXPECT_EQ(t.segments[0].bottomLeft, left);
+        EXPECT_EQ(t.segments[0].right, 30);
+    }
+}
 
 // The left side follows the lean, which carries the walked span's left end from column 20 to 14
 // over bands 21..19. A run in band 21 left of the walked span there (column 18) trims the window
