@@ -57,6 +57,35 @@ TEST_P(BothMachines, TheSixthWaitingCallCompletes) {
     EXPECT_EQ(t.state, kComplete);
 }
 
+// One part of the vehicle beyond the moving end (moving runs in two bands, bands 14..15 above a
+// near target, 12..13 below a far one) ends the wait in that call: the target completes when the
+// bands between hold no edge, and grows over the part when strong edges bridge them all.
+TEST_P(BothMachines, AWaitingTargetThatFindsOneSegmentCompletesOrGrowsOverIt) {
+    const bool near = GetParam() == 1;
+    const int32_t segmentFirst = near ? 14 : 12;
+    const int32_t gapFirst = near ? 16 : 10;
+    const int32_t gapLast = near ? 18 : 11;
+    for (const bool bridged : {false, true}) {
+        SCOPED_TRACE(bridged ? "bridged" : "gap");
+        TrackerFixture f;
+        VehicleTarget& t = Place(f, kWaiting);
+        t.waitCount = 2;
+        const TargetSegment& s = t.segments[0];
+        for (int32_t b = segmentFirst; b <= segmentFirst + 1; ++b) {
+            TrackerFixture::AddRun(f.input.moving, b, s.left, s.right);
+        }
+        for (int32_t b = gapFirst; bridged && b <= gapLast; ++b) {
+            f.SetMask(f.vertStrong, b, s.left, s.right);
+        }
+        Step(f);
+        EXPECT_EQ(t.state, bridged ? kGrowing : kComplete);
+        EXPECT_EQ(t.waitCount, 3);
+        // A merge moves the moving end to the segment's far band and lengthens the target to it.
+        EXPECT_EQ(near ? s.top : s.bottom, bridged ? (near ? 14 : 13) : (near ? 19 : 9));
+        EXPECT_EQ(s.length, s.bottom - s.top + 1);
+    }
+}
+
 // The rest of a split target covers its columns for 23 calls (near) or 17 calls (far) after
 // the call that spawned it.
 TEST_P(BothMachines, ARemainderLivesAFixedNumberOfCalls) {
