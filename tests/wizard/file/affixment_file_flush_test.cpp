@@ -197,7 +197,7 @@ TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheOldOrTheNewCalibrationWhol
         const std::string newText = FormatAffixmentText(c.after, SampleCamera());
         ASSERT_NE(ParsedText(oldText), ParsedText(newText));
         for (size_t moment = 0;; ++moment) {
-            SCOPED_TRACE(std::string(c.newContent) + ", killed at moment " +
+            SCOPED_TRACE(std::string(c.newContent) + ", to be killed at moment " +
                          std::to_string(moment));
             ASSERT_LT(moment, 100u);
             fs::permissions(folder_.path(), fs::perms::all);
