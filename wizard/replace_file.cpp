@@ -99,9 +99,25 @@ std::string PaddedTo(std::string_view content, size_t length) {
     return padded;
 }
 
+// Reserves the disk space for the file's first length bytes, so that a full disk or a size
+// limit fails before a byte changes. Where the file system cannot reserve space, answers true
+// without reserving. posix_fallocate is no help there: it then falls back on reading the file
+// block by block, and this file is open for writing only.
+bool ReserveSpace(int fd, size_t length) {
+    if (length == 0) {
+        return true;
+    }
+    int result;
+    do {
+        result = fallocate(fd, 0, 0, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    // EOPNOTSUPP: the file system has no reservation; ENOSYS: the kernel has none, or a
+    // sandbox hides it; EINVAL, with a length above 0: the file system refuses the request.
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+}
+
 // The padding covers all of the old content, so that until the file is cut to the new length
-// no end of the old content follows the new one. Space is reserved first, so that a full disk
-// or a size limit fails before a byte changes.
+// no end of the old content follows the new one.
 bool OverwriteInPlace(const std::string& target, std::string_view content) {
     const UniqueFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
     struct stat status;
@@ -109,13 +125,9 @@ bool OverwriteInPlace(const std::string& target, std::string_view content) {
         return false;
     }
     const std::string padded = PaddedTo(content, static_cast<size_t>(status.st_size));
-    const int reserved = posix_fallocate(fd.Get(), 0, static_cast<off_t>(padded.size()));
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-        errno = reserved;
-        return false;
-    }
-    return WriteAll(fd.Get(), padded) && fsync(fd.Get()) == 0 &&
-           ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0 && fsync(fd.Get()) == 0;
+    return ReserveSpace(fd.Get(), padded.size()) && WriteAll(fd.Get(), padded) &&
+           fsync(fd.Get()) == 0 && ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0 &&
+           fsync(fd.Get()) == 0;
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 // power cut thus leaves the old content or the new one whole, perhaps followed by white space,
 // except inside that one call: a write cut short by a power cut, or by a kill between the
 // pages of a file longer than one page, leaves the start of the new content over the old.
+// Where the file system can reserve space, the space for the padded content is reserved
+// first, so that a full disk or a size limit fails the save before a byte changes; where it
+// cannot, the save goes on without.
 //
 // Fails, with errno saying why, on a target the caller may not write to and on any error while
 // creating, writing, flushing or replacing; only a failed flush of the folder leaves the new

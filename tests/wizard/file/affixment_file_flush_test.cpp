@@ -1,8 +1,9 @@
 // What a save flushes to the disk and when, seen through the C library calls that this
 // executable intercepts: the new file before it takes the target's place, the folder after,
 // and both before the save answers; and what a save in place leaves when it is killed
-// before any of these calls.
+// before or after any of these calls, its space reservation or its writes.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -26,18 +27,30 @@ namespace {
 
 struct DiskCalls {
     bool recording = false;
-    int folderFlushError = 0;      // the error a flush of a folder fails with; 0 lets it run
-    size_t killBefore = SIZE_MAX;  // the recorded call, counted from 0, that the process dies at
+    int folderFlushError = 0;  // the error a flush of a folder fails with; 0 lets it run
+    size_t killAt = SIZE_MAX;  // the moment, counted from 0, that the process dies at
+    size_t moments = 0;        // before and after each recorded call
     std::vector<std::string> calls;
 };
 DiskCalls g_disk;
 
-// Notes a call that is about to run, or kills the process there when it is the one to die at.
-void Record(const char* call) {
-    if (g_disk.calls.size() == g_disk.killBefore) {
+void Moment() {
+    if (g_disk.moments++ == g_disk.killAt) {
         kill(getpid(), SIGKILL);
     }
-    g_disk.calls.push_back(call);
+}
+
+// Runs a call, noting it while a save is recorded, with a moment before and after it.
+template <class Call>
+auto Recorded(const char* name, Call call) {
+    if (!g_disk.recording) {
+        return call();
+    }
+    Moment();
+    g_disk.calls.push_back(name);
+    const auto result = call();
+    Moment();
+    return result;
 }
 
 template <class Function>
@@ -45,49 +58,54 @@ Function* Next(const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
-bool IsFolder(int fd) {
+bool IsOfType(int fd, mode_t type) {
     struct stat status;
-    return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    return fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
 }  // namespace
 
 extern "C" int fsync(int fd) {
     static const auto next = Next<int(int)>("fsync");
-    if (g_disk.recording) {
-        const bool folder = IsFolder(fd);
-        Record(folder ? "flush folder" : "flush file");
+    const bool folder = g_disk.recording && IsOfType(fd, S_IFDIR);
+    return Recorded(folder ? "flush folder" : "flush file", [&] {
         if (folder && g_disk.folderFlushError != 0) {
             errno = g_disk.folderFlushError;
             return -1;
         }
-    }
-    return next(fd);
+        return next(fd);
+    });
 }
 
 extern "C" int syncfs(int fd) noexcept {
     static const auto next = Next<int(int)>("syncfs");
-    if (g_disk.recording) {
-        Record("flush file system");
-    }
-    return next(fd);
+    return Recorded("flush file system", [&] { return next(fd); });
 }
 
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder,
                         const char* newName) noexcept {
     static const auto next = Next<int(int, const char*, int, const char*)>("renameat");
-    if (g_disk.recording) {
-        Record("replace");
-    }
-    return next(oldFolder, oldName, newFolder, newName);
+    return Recorded("replace", [&] { return next(oldFolder, oldName, newFolder, newName); });
 }
 
 extern "C" int ftruncate(int fd, off_t length) noexcept {
     static const auto next = Next<int(int, off_t)>("ftruncate");
-    if (g_disk.recording) {
-        Record("truncate");
+    return Recorded("truncate", [&] { return next(fd, length); });
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+    static const auto next = Next<int(int, int, off_t, off_t)>("fallocate");
+    return Recorded("reserve", [&] { return next(fd, mode, offset, length); });
+}
+
+// Every write of the process comes here, the test's own output too: only writes to files
+// are recorded.
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    static const auto next = Next<ssize_t(int, const void*, size_t)>("write");
+    if (!g_disk.recording || !IsOfType(fd, S_IFREG)) {
+        return next(fd, data, size);
     }
-    return next(fd, length);
+    return Recorded("write", [&] { return next(fd, data, size); });
 }
 
 namespace {
@@ -108,7 +126,8 @@ protected:
 
 TEST_F(AffixmentFileFlush, TheFileIsFlushedBeforeItReplacesTheTargetAndTheFolderAfter) {
     ASSERT_TRUE(Save());
-    EXPECT_EQ(g_disk.calls, (std::vector<std::string>{"flush file", "replace", "flush folder"}));
+    EXPECT_EQ(g_disk.calls,
+              (std::vector<std::string>{"write", "flush file", "replace", "flush folder"}));
 }
 
 TEST_F(AffixmentFileFlush, AFolderFlushThatFailsFailsTheSave) {
@@ -154,55 +173,57 @@ std::string ParsedText(const std::string& text) {
                : std::string();
 }
 
-// A folder that refuses new files has its calibration written in place. Killed before any of
-// that save's disk calls, with new content shorter or longer than the old, the file holds the
-// new calibration whole: before the file is cut to its length, with blanks ending in a
-// newline where the old content went on.
-TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheNewCalibrationWhole) {
+// A folder that refuses new files has its calibration written in place. Killed before or
+// after any call of that save that touches the file, whether the new calibration is shorter
+// than the old, as long or longer, the file holds one of the two whole; left to its end, the
+// save reserves, writes and flushes the padded calibration, and only then cuts it to length
+// and flushes again.
+TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheOldOrTheNewCalibrationWhole) {
     namespace fs = std::filesystem;
-    const std::string sampleText = FormatAffixmentText(SampleScene(), SampleCamera());
-    const std::string zeroText = FormatAffixmentText(AffixmentScene{}, AffixmentCamera{});
-    ASSERT_LT(zeroText.size(), sampleText.size());
-    const std::vector<std::string> calls = {"flush file", "truncate", "flush file"};
+    AffixmentScene twoLanes = SampleScene();
+    twoLanes.lanes = 2;
     const struct {
-        const char* moment;
-        size_t killBefore;
-        bool truncated;
-    } moments[] = {
-        {"after the write", 0, false},
-        {"before the truncation", 1, false},
-        {"after the truncation", 2, true},
-        {"never", SIZE_MAX, true},
+        const char* newContent;
+        AffixmentScene before, after;
+    } cases[] = {
+        {"shorter", SampleScene(), AffixmentScene{}},
+        {"as long", twoLanes, SampleScene()},
+        {"longer", AffixmentScene{}, SampleScene()},
     };
-    for (const bool shorter : {true, false}) {
-        const std::string& oldText = shorter ? sampleText : zeroText;
-        const std::string& newText = shorter ? zeroText : sampleText;
-        const std::string padding =
-            shorter ? std::string(oldText.size() - newText.size() - 1, ' ') + "\n" : "";
-        for (const auto& m : moments) {
-            SCOPED_TRACE(std::string(shorter ? "shorter" : "longer") + ", killed " + m.moment);
+    const std::vector<std::string> calls = {"reserve", "write", "flush file", "truncate",
+                                            "flush file"};
+    for (const auto& c : cases) {
+        const std::string oldText = FormatAffixmentText(c.before, SampleCamera());
+        const std::string newText = FormatAffixmentText(c.after, SampleCamera());
+        ASSERT_NE(ParsedText(oldText), ParsedText(newText));
+        for (size_t moment = 0;; ++moment) {
+            SCOPED_TRACE(std::string(c.newContent) + ", to be killed at moment " +
+                         std::to_string(moment));
+            ASSERT_LT(moment, 100u);
             fs::permissions(folder_.path(), fs::perms::all);
             WriteBytes(folder_.File("scene.xml"), oldText);
             fs::permissions(folder_.File("scene.xml"), fs::perms::all);
             fs::permissions(folder_.path(), fs::perms::all & ~fs::perms::owner_write &
                                                 ~fs::perms::group_write & ~fs::perms::others_write);
             const int status = WaitStatusOfUnprivileged([&] {
-                g_disk.killBefore = m.killBefore;
-                const AffixmentScene scene = shorter ? AffixmentScene{} : SampleScene();
-                const AffixmentCamera camera = shorter ? AffixmentCamera{} : SampleCamera();
+                g_disk.killAt = moment;
                 g_disk.recording = true;
-                const bool saved =
-                    SaveAffixmentFile(folder_.WideFile("scene.xml").c_str(), scene, camera);
-                return saved && g_disk.calls == calls ? 0 : 1;
+                const bool saved = SaveAffixmentFile(folder_.WideFile("scene.xml").c_str(), c.after,
+                                                     SampleCamera());
+                g_disk.recording = false;
+                // A write that the system cuts short is followed by one for the rest.
+                auto& made = g_disk.calls;
+                made.erase(std::unique(made.begin(), made.end()), made.end());
+                return saved && made == calls ? 0 : 1;
             });
-            if (m.killBefore < calls.size()) {
-                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-            } else {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            const std::string loaded = LoadedText(folder_.WideFile("scene.xml"));
+            EXPECT_TRUE(loaded == ParsedText(oldText) || loaded == ParsedText(newText))
+                << ReadBytes(folder_.File("scene.xml"));
+            if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(ReadBytes(folder_.File("scene.xml")), newText);
+                break;
             }
-            EXPECT_EQ(LoadedText(folder_.WideFile("scene.xml")), ParsedText(newText));
-            EXPECT_EQ(ReadBytes(folder_.File("scene.xml")),
-                      m.truncated ? newText : newText + padding);
         }
     }
 }

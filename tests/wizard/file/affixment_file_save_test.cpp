@@ -1,12 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +150,54 @@ TEST(AffixmentFileSave, AnInPlaceSaveThatDoesNotFitKeepsTheOldFile) {
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadBytes(target), kOldContent);
+}
+
+// From here on the kernel answers every space reservation of this process as a file system
+// that cannot reserve space does, whichever library call asks for it; false when the kernel
+// takes no such filter.
+bool WithoutSpaceReservation() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the file system cannot reserve space, a save in place goes on without reserving it,
+// whatever the lengths of the old and the new calibration.
+TEST(AffixmentFileSave, AnInPlaceSaveGoesOnWhereSpaceCannotBeReserved) {
+    AffixmentScene twoLanes = SampleScene();
+    twoLanes.lanes = 2;
+    const struct {
+        const char* newContent;
+        AffixmentScene before, after;
+    } cases[] = {
+        {"shorter", SampleScene(), AffixmentScene{}},
+        {"as long", twoLanes, SampleScene()},
+        {"longer", AffixmentScene{}, SampleScene()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newContent);
+        TempFolder folder;
+        const std::string target = folder.File("scene.xml");
+        WriteBytes(target, FormatAffixmentText(c.before, SampleCamera()));
+        fs::permissions(target, kReadWrite);
+        fs::permissions(folder.path(), kReadOnlyFolder);
+        const int status = WaitStatusOfUnprivileged([&] {
+            if (!WithoutSpaceReservation()) {
+                return 4;
+            }
+            return SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), c.after, SampleCamera())
+                       ? 0
+                       : 1;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadBytes(target), FormatAffixmentText(c.after, SampleCamera()));
+    }
 }
 
 // A save killed part-way, by a size limit that ends the process, at any moment while it
