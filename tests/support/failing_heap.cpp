@@ -8,6 +8,8 @@
 // allocators' blocks count too), and operator new is replaced to use them.
 namespace {
 long g_allocationsUntilFailure = -1;
+// Counts down to the one allocation that fails alone; -1 when none is to fail so.
+long g_allocationsUntilOnlyFailure = -1;
 size_t g_failingSize = SIZE_MAX;
 long g_liveBlocks = 0;
 long g_refusedAllocations = 0;
@@ -18,7 +20,11 @@ void* __real_malloc(size_t size);
 void __real_free(void* p);
 
 void* __wrap_malloc(size_t size) {
-    if (g_allocationsUntilFailure == 0 || size >= g_failingSize) {
+    const bool onlyFailure = g_allocationsUntilOnlyFailure == 0;
+    if (g_allocationsUntilOnlyFailure >= 0) {
+        --g_allocationsUntilOnlyFailure;
+    }
+    if (onlyFailure || g_allocationsUntilFailure == 0 || size >= g_failingSize) {
         ++g_refusedAllocations;
         return nullptr;
     }
@@ -41,6 +47,11 @@ void FailAllocationAfter(long successes) {
     g_refusedAllocations = 0;
 }
 
+void FailOnlyAllocation(long successes) {
+    g_allocationsUntilOnlyFailure = successes;
+    g_refusedAllocations = 0;
+}
+
 void FailAllocationsFrom(size_t bytes) {
     g_failingSize = bytes;
     g_refusedAllocations = 0;
@@ -48,6 +59,7 @@ void FailAllocationsFrom(size_t bytes) {
 
 void StopFailingAllocations() {
     g_allocationsUntilFailure = -1;
+    g_allocationsUntilOnlyFailure = -1;
     g_failingSize = SIZE_MAX;
 }
 

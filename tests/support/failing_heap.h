@@ -6,6 +6,10 @@
 // The next `successes` allocations succeed; every one after them fails (operator new throws
 // std::bad_alloc, malloc returns null).
 void FailAllocationAfter(long successes);
+// Only the allocation after the next `successes` fails; those before and after it succeed: one
+// block that does not fit, so that a call that notices only some of its refused allocations
+// shows.
+void FailOnlyAllocation(long successes);
 // Every allocation of at least `bytes` fails, until StopFailingAllocations: a picture-sized block
 // can fail while the small ones of the event machinery around it still succeed.
 void FailAllocationsFrom(size_t bytes);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "allocation_outcome.h"
@@ -31,56 +32,65 @@ long AllocationsOf(Call call) {
     }
 }
 
-// Each allocation of a creation fails in turn: every failure answers "failed", holds nothing
-// and uses no handle.
+// Each allocation of a creation fails in turn, with every later one or alone: every failure
+// answers "failed", holds nothing and uses no handle.
 TEST(EngineOutOfMemory, CreateAnswersFailedAndTheRegistryStaysConsistent) {
     int32_t before = 0, after = 0;
     ASSERT_EQ(ORVEX_Create(&before), ORVEX_OK);
-    for (long successes = 0;; ++successes) {
-        const long live = LiveHeapBlocks();
-        int32_t failed = -7;
-        FailAllocationAfter(successes);
-        const int32_t code = ORVEX_Create(&failed);
-        StopFailingAllocations();
-        if (code == ORVEX_OK) {
-            EXPECT_TRUE(GotEveryAllocation()) << "with " << successes << " allocations granted";
-            EXPECT_EQ(ORVEX_Destroy(failed), ORVEX_OK);
-            break;
+    for (const Refusal refusal : kRefusals) {
+        for (long failing = 0;; ++failing) {
+            const RefusedAllocation refused{refusal, failing};
+            const long live = LiveHeapBlocks();
+            int32_t failed = -7;
+            RefuseAllocation(refusal, failing);
+            const int32_t code = ORVEX_Create(&failed);
+            StopFailingAllocations();
+            if (code == ORVEX_OK) {
+                EXPECT_TRUE(GotEveryAllocation()) << "with " << refused;
+                EXPECT_EQ(ORVEX_Destroy(failed), ORVEX_OK);
+                break;
+            }
+            ASSERT_TRUE(FailedForWantOfMemory()) << "with " << refused;
+            ASSERT_EQ(code, ORVEX_ERR_FAILED);
+            EXPECT_EQ(failed, -7);
+            ASSERT_EQ(LiveHeapBlocks(), live) << "kept after " << refused;
         }
-        ASSERT_TRUE(FailedForWantOfMemory()) << "with " << successes << " allocations granted";
-        ASSERT_EQ(code, ORVEX_ERR_FAILED);
-        EXPECT_EQ(failed, -7);
-        ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << successes;
     }
     ASSERT_EQ(ORVEX_Create(&after), ORVEX_OK);
-    EXPECT_EQ(after, before + 2);  // the failed creations used no handle
+    // One creation succeeded for each way of refusing; the failed ones used no handle.
+    EXPECT_EQ(after, before + 1 + static_cast<int32_t>(std::size(kRefusals)));
     EXPECT_EQ(ORVEX_Destroy(before), ORVEX_OK);
     EXPECT_EQ(ORVEX_Destroy(after), ORVEX_OK);
 }
 
-// Each allocation of an initialisation fails in turn: every failure answers "failed",
-// leaves the instance not initialised and holding nothing, and the next try works.
+// Each allocation of an initialisation fails in turn, with every later one or alone: every
+// failure answers "failed", leaves the instance not initialised and holding nothing, and the
+// next try works.
 TEST(EngineOutOfMemory, InitFailsCleanlyAtEveryAllocation) {
     int32_t handle = 0;
     ASSERT_EQ(ORVEX_Create(&handle), ORVEX_OK);
     const ORVEX_InitParams params = SampleInitParams(1);
     std::vector<uint8_t> frame(640 * 480, 90);
     ORVEX_LaneResult out[6];
-    for (long successes = 0;; ++successes) {
-        const long live = LiveHeapBlocks();
-        FailAllocationAfter(successes);
-        const int32_t code = ORVEX_Init(handle, &params);
-        StopFailingAllocations();
-        if (code == ORVEX_OK) {
-            EXPECT_TRUE(GotEveryAllocation()) << "with " << successes << " allocations granted";
-            break;
+    for (const Refusal refusal : kRefusals) {
+        ASSERT_EQ(ORVEX_Release(handle), ORVEX_OK);
+        for (long failing = 0;; ++failing) {
+            const RefusedAllocation refused{refusal, failing};
+            const long live = LiveHeapBlocks();
+            RefuseAllocation(refusal, failing);
+            const int32_t code = ORVEX_Init(handle, &params);
+            StopFailingAllocations();
+            if (code == ORVEX_OK) {
+                EXPECT_TRUE(GotEveryAllocation()) << "with " << refused;
+                break;
+            }
+            ASSERT_TRUE(FailedForWantOfMemory()) << "with " << refused;
+            ASSERT_EQ(code, ORVEX_ERR_FAILED);
+            ASSERT_EQ(LiveHeapBlocks(), live) << "kept after " << refused;
+            EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
         }
-        ASSERT_TRUE(FailedForWantOfMemory()) << "with " << successes << " allocations granted";
-        ASSERT_EQ(code, ORVEX_ERR_FAILED);
-        ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << successes;
-        EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
+        EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_OK);
     }
-    EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_OK);
     EXPECT_EQ(ORVEX_Destroy(handle), ORVEX_OK);
 }
 
@@ -116,14 +126,18 @@ TEST(EngineOutOfMemory, InitFailsCleanlyAtEachOfTheTrackersAllocations) {
 
     std::vector<uint8_t> frame(640 * 480, 90);
     ORVEX_LaneResult out[6];
-    for (long failing = firstOfTracker; failing < firstOfTracker + trackerAllocations; ++failing) {
-        const long live = LiveHeapBlocks();
-        FailAllocationAfter(failing);
-        const int32_t code = ORVEX_Init(handle, &params);
-        StopFailingAllocations();
-        ASSERT_EQ(code, ORVEX_ERR_FAILED) << failing;
-        ASSERT_EQ(LiveHeapBlocks(), live) << "kept after failing allocation " << failing;
-        EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
+    for (const Refusal refusal : kRefusals) {
+        for (long failing = firstOfTracker; failing < firstOfTracker + trackerAllocations;
+             ++failing) {
+            const RefusedAllocation refused{refusal, failing};
+            const long live = LiveHeapBlocks();
+            RefuseAllocation(refusal, failing);
+            const int32_t code = ORVEX_Init(handle, &params);
+            StopFailingAllocations();
+            ASSERT_EQ(code, ORVEX_ERR_FAILED) << "with " << refused;
+            ASSERT_EQ(LiveHeapBlocks(), live) << "kept after " << refused;
+            EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_ERR_NOT_INITIALISED);
+        }
     }
     EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
     EXPECT_EQ(ORVEX_ProcessFrame(handle, frame.data(), out), ORVEX_OK);
