@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -82,24 +83,49 @@ TEST_F(HelpTipTest, StaysWhollyOnTheScreenNearItsCorner) {
     EXPECT_EQ(ShowWizard(EncodePicture(TestPicture(), "png"), scene, camera), 0);
 }
 
-// Lines break only where they would pass 300 pixels: a tip is as wide as its longest line,
-// or as that limit when a line is longer.
+// Lines break only where they would pass 300 pixels: a tip is as wide as its longest line, or as
+// that limit when a line is longer, and then tall enough for all the lines its text breaks into.
 TEST_F(HelpTipTest, BreaksOnlyLinesLongerThanItsWidthLimit) {
+    constexpr int kWidthLimit = 300;
+    constexpr int kUnbounded = 100000;
     QWidget owner;
-    ShowHelpTip(&owner, 100, 100, QStringLiteral("Проекция"));
+    const QString word = QStringLiteral("Проекция");
+    ShowHelpTip(&owner, 100, 100, word);
+    ASSERT_NE(g_helpTip.tipWindow, nullptr);
+    const QFontMetrics metrics = g_helpTip.tipWindow->fontMetrics();
+    // The text's extent laid out within the width, as the tip's font sets it.
+    const auto textSize = [&metrics](const QString& text, int width, int flags) {
+        return metrics
+            .boundingRect(QRect(0, 0, width, kUnbounded), Qt::AlignLeft | Qt::AlignTop | flags,
+                          text)
+            .size();
+    };
+    // A tip of one short line shows what a tip adds around its text: frame and margins.
+    const QSize around = g_helpTip.tipWindow->size() - textSize(word, kUnbounded, 0);
     EXPECT_LT(g_helpTip.tipWindow->width(), 100);
     CloseHelpTip();
+    int brokenTips = 0;
     for (const int id : {17, 105, 106, 107}) {
         ShowHelpTip(&owner, 100, 100, LoadString(id));
-        ASSERT_NE(g_helpTip.tipWindow, nullptr);
-        const int width = g_helpTip.tipWindow->width();
-        EXPECT_LE(width, 300) << id;
-        if (id == 17 || id == 107) {
-            EXPECT_GT(width, 250) << id;
+        TipWindow* tip = g_helpTip.tipWindow;
+        ASSERT_NE(tip, nullptr);
+        const QString text = tip->Text();
+        const int unbrokenWidth = textSize(text, kUnbounded, 0).width() + around.width();
+        if (unbrokenWidth > kWidthLimit) {
+            ++brokenTips;
+            EXPECT_EQ(tip->width(), kWidthLimit) << id;
+            const int wrappedHeight =
+                textSize(text, kWidthLimit - around.width(), Qt::TextWordWrap).height();
+            EXPECT_GE(tip->height(), wrappedHeight + around.height()) << id;
+        } else {
+            EXPECT_EQ(tip->width(), unbrokenWidth) << id;
+            EXPECT_GE(tip->height(), textSize(text, kUnbounded, 0).height() + around.height())
+                << id;
         }
-        SaveScreenshot(*g_helpTip.tipWindow, "help_tip_" + std::to_string(id));
+        SaveScreenshot(*tip, "help_tip_" + std::to_string(id));
         CloseHelpTip();
     }
+    EXPECT_GT(brokenTips, 0);  // the pages' long texts do break
 }
 
 }  // namespace

@@ -481,6 +481,9 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
     QString readout = "unset";
     QRgb background = 0;
     bool finishRefused = false;
+    Qt::CursorShape cursorBefore = Qt::ArrowCursor;
+    std::vector<Qt::CursorShape> cursorsAfter;
+    std::vector<double> widthsAfterDrag;
     WhenModalShown([&](QWidget& sheet) {
         UseReferencePoints(sheet);
         PressSheetButton(sheet, "next");
@@ -488,6 +491,13 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
         ResultPage page(dynamic_cast<WizardSheet&>(sheet));
         ASSERT_TRUE(page.Active());
         shownBefore = page.GrabView();
+        // Where separator 1 lies on the picture while this visit's projection holds.
+        double x = 0, y = 0;
+        ASSERT_TRUE(MapThroughMatrix(g_page3.planeToImage, g_page3.laneWidths[0], 250, x, y));
+        const QPoint separator(static_cast<int>(x), static_cast<int>(y));
+        page.MoveTo(separator.x(), separator.y());
+        cursorBefore = page.View()->cursor().shape();
+        page.MoveOver(kWorkZoneRadio);  // off the view, on the way to Back
 
         PressSheetButton(sheet, "back");
         PressSheetButton(sheet, "back");
@@ -498,6 +508,18 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
         PressSheetButton(sheet, "next");
         ASSERT_TRUE(page.Active());
         zone = page.GrabView();
+        // Nothing is drawn there now, so nothing may be grabbed there either.
+        page.MoveTo(separator.x(), separator.y());
+        cursorsAfter.push_back(page.View()->cursor().shape());
+        page.PressAt(separator.x(), separator.y());
+        cursorsAfter.push_back(page.View()->cursor().shape());
+        for (int step = 1; step <= 3; ++step) {
+            page.MoveTo(separator.x() - 2 * step, separator.y());
+            cursorsAfter.push_back(page.View()->cursor().shape());
+        }
+        page.ReleaseAt(separator.x() - 6, separator.y());
+        cursorsAfter.push_back(page.View()->cursor().shape());
+        widthsAfterDrag = Widths(3);
         page.Click(kProjectionRadio);
         projection = page.GrabView();
         background = page.View()->palette().color(QPalette::Window).rgb();
@@ -512,7 +534,10 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
     EXPECT_EQ(ShowWizard(EncodePicture(road.picture, "png"), scene, camera), 0);
 
     EXPECT_NE(shownBefore, picture);  // the first visit drew its zone
+    EXPECT_EQ(cursorBefore, Qt::SizeHorCursor);
     EXPECT_EQ(zone, picture);
+    EXPECT_EQ(cursorsAfter, std::vector<Qt::CursorShape>(6, Qt::ArrowCursor));
+    EXPECT_EQ(widthsAfterDrag, (std::vector<double>{99, 99, 102}));  // what Finish would store
     EXPECT_EQ(g_page3.overlayLanes, 0);
     ASSERT_EQ(projection.size(), QSize(300, 288));
     EXPECT_TRUE(AllOf(projection, background));
