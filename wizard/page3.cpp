@@ -406,6 +406,10 @@ void C_SCN_Page3::ViewProc(const ViewMessage& message) {
 
 int C_SCN_Page3::HitSeparator(int x, int y, double& px, double& py) const {
     if (showProjection == 1) {
+        // Separators are drawn, and so grabbed, only over a projection shown.
+        if (projectionBitmap.IsNull()) {
+            return 0;
+        }
         px = x;
         py = y;
     } else if (!MapThroughMatrix(imageToPlane, x, y, px, py)) {

@@ -484,6 +484,8 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
     Qt::CursorShape cursorBefore = Qt::ArrowCursor;
     std::vector<Qt::CursorShape> cursorsAfter;
     std::vector<double> widthsAfterDrag;
+    std::vector<Qt::CursorShape> cursorsInProjection;
+    std::vector<double> widthsAfterProjectionDrag;
     WhenModalShown([&](QWidget& sheet) {
         UseReferencePoints(sheet);
         PressSheetButton(sheet, "next");
@@ -525,6 +527,14 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
         background = page.View()->palette().color(QPalette::Window).rgb();
         page.MoveTo(150, 48);
         readout = page.Text(kCursorReadout);
+        // Nor in the empty projection view, where separator 1 stood at column 99.
+        page.MoveTo(99, 48);
+        cursorsInProjection.push_back(page.View()->cursor().shape());
+        page.PressAt(99, 48);
+        page.MoveTo(93, 48);
+        cursorsInProjection.push_back(page.View()->cursor().shape());
+        page.ReleaseAt(93, 48);
+        widthsAfterProjectionDrag = Widths(3);
         page.PressButton("finish");
         finishRefused = page.Active();
         page.PressButton("cancel");
@@ -542,6 +552,8 @@ TEST_F(Page3Test, CameraValuesWithoutAProjectionShowNoZoneOfAnEarlierVisit) {
     ASSERT_EQ(projection.size(), QSize(300, 288));
     EXPECT_TRUE(AllOf(projection, background));
     EXPECT_EQ(readout, QString());
+    EXPECT_EQ(cursorsInProjection, std::vector<Qt::CursorShape>(2, Qt::ArrowCursor));
+    EXPECT_EQ(widthsAfterProjectionDrag, (std::vector<double>{99, 99, 102}));
     EXPECT_TRUE(finishRefused);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].caption, "ZONEMARK");
