@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -136,6 +138,51 @@ TEST(BuildCalibration, DegenerateScenesFail) {
         EngineCalibration cal;
         EXPECT_EQ(BuildCalibration(params, cal), ORVEX_ERR_PARAMS) << "case " << i;
     }
+}
+
+// Four reference points (pixels; ground in centimetres) and the road edges, each given as
+// {first, second} end.
+void PlaceScene(AffixmentScene& s, const std::array<AffixmentPoint, 4>& image,
+                const std::array<AffixmentPoint, 4>& earth,
+                const std::array<AffixmentPoint, 2>& left,
+                const std::array<AffixmentPoint, 2>& right) {
+    std::copy(image.begin(), image.end(), s.image);
+    std::copy(earth.begin(), earth.end(), s.earth);
+    std::copy(left.begin(), left.end(), s.leftRoadEdge);
+    std::copy(right.begin(), right.end(), s.rightRoadEdge);
+}
+
+// A zone given upper end first runs from the picture's bottom row back towards the camera. It is
+// accepted while its far row stays in front of the camera's own line (the ground line that the
+// picture shows at infinity) and refused once that row lies on the line.
+TEST(BuildCalibration, AZoneMustEndBeforeTheCamerasOwnLine) {
+    // The camera's own line is ground y = 8 m; a ground point D metres in front of it appears in
+    // picture row 63 + 9932 / D. The left edge leaves a 480-row picture at row 479, D = 23.875 m:
+    // exactly the 191 plane rows of the zone, so far row 0 lies on the line. With these numbers
+    // its denominator comes out exactly 0 (most shifts of them leave a rounding residue); the
+    // near corners' are negative. In 479 rows the zone ends short of the line.
+    for (const auto& [height, expected] : {std::pair{479, ORVEX_OK}, {480, ORVEX_ERR_PARAMS}}) {
+        ORVEX_InitParams params = SampleInitParamsForFrame(2, 640, height);
+        PlaceScene(params.scene, {{{220, 271}, {420, 271}, {370, 167}, {270, 167}}},
+                   {{{50, 5575}, {450, 5575}, {450, 10350}, {50, 10350}}},
+                   {{{270, 167}, {220, 271}}}, {{{370, 167}, {420, 271}}});
+        EngineCalibration cal;
+        EXPECT_EQ(BuildCalibration(params, cal), expected) << "frame height " << height;
+    }
+}
+
+// Ground positions are whole centimetres: a road one centimetre wide is the narrowest a scene
+// can give, and it is accepted.
+TEST(BuildCalibration, ARoadOneCentimetreWideIsAccepted) {
+    ORVEX_InitParams params = SampleInitParams(2);
+    // A top-down picture at 100 pixels per metre, with the right edge one pixel right of the left.
+    // Placed here, the width comes out at exactly the bound (elsewhere it rounds either side).
+    PlaceScene(params.scene, {{{110, 400}, {210, 400}, {210, 300}, {110, 300}}},
+               {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, {{{110, 479}, {110, 0}}},
+               {{{111, 479}, {111, 0}}});
+    EngineCalibration cal;
+    ASSERT_EQ(BuildCalibration(params, cal), ORVEX_OK);
+    EXPECT_NEAR(cal.metresPerColumn, 0.01 / 128, 1e-9);
 }
 
 TEST(MapPoint, RoundsHalfAwayFromZeroAndKeepsLow16Bits) {

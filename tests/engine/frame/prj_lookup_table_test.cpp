@@ -123,6 +123,64 @@ TEST(PrjLookupTable, EveryMultipleOfAMatrixSamplesWhereItMaps) {
     }
 }
 
+// The entry of (c, r) as the table computes it: B scaled by 2^exponent, in 20-bit fixed point,
+// divided through a 40-bit reciprocal and rounded down.
+std::pair<int64_t, int64_t> FixedPointPosition(const float B[9], int exponent, int32_t c,
+                                               int32_t r) {
+    int64_t F[9];
+    for (int i = 0; i < 9; ++i) {
+        F[i] = int64_t(double(std::ldexp(B[i], exponent) * 1048576.0f) + 0.5);
+    }
+    const int64_t den = F[8] + r * F[7] + c * F[6];
+    const int64_t q = (int64_t(1) << 40) / den;
+    return {((F[2] + r * F[1] + c * F[0]) * q) >> 40, ((F[5] + r * F[4] + c * F[3]) * q) >> 40};
+}
+
+// The power of two that brings the largest denominator at the corners of plane rows 0 and
+// lastRow into [1, 2), for denominators below 1.
+int DenominatorExponent(const float B[9], int32_t lastRow) {
+    double largest = 0;
+    for (const int32_t c : {0, kPW - 1}) {
+        for (const int32_t r : {0, lastRow}) {
+            largest = std::max(largest, std::fabs(double(B[6]) * c + double(B[7]) * r + B[8]));
+        }
+    }
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return 1 - exponent;
+}
+
+// The scale is taken over the plane's own rows: its last row 191, not the row past it.
+TEST(PrjLookupTable, FixedPointScaleComesFromTheLastRowOfThePlane) {
+    constexpr int32_t W = 640, H = 480;
+    // Denominator D / 16 with D = 0.25 + 2^-9 + r (2^-8 + 2^-21); x = c / D, y = 2r / D. Row 191
+    // has D = 0.998, just under 1, and B is scaled by 2^5; row 192 (D = 1.002), just over it,
+    // would give 2^4, one binary place less, at which the 2^-21 of the row step is rounded off.
+    const float B[9] = {
+        1.0f / 16, 0, 0, 0, 2.0f / 16, 0, 0, (0x1p-8f + 0x1p-21f) / 16, (0.25f + 0x1p-9f) / 16};
+    const int exponent = DenominatorExponent(B, kPH - 1),
+              pastThePlane = DenominatorExponent(B, kPH);
+    ASSERT_EQ(exponent, 5);
+    ASSERT_EQ(pastThePlane, 4);
+    Lut lut(W, H, {B[0], B[1], B[2], B[3], B[4], B[5], B[6], B[7], B[8]});
+    ExpectEntries(lut, W, H,
+                  [&](int32_t c, int32_t r) { return FixedPointPosition(B, exponent, c, r); });
+
+    // The case tells the two scales apart: scaled over row 192, hundreds of entries would differ.
+    const auto entry = [&](std::pair<int64_t, int64_t> p) {
+        return p.first >= 0 && p.first < W && p.second >= 0 && p.second < H ? p.first + W * p.second
+                                                                            : 0;
+    };
+    int differing = 0;
+    for (int32_t r = 0; r < kPH; ++r) {
+        for (int32_t c = 0; c < kPW; ++c) {
+            differing += entry(FixedPointPosition(B, exponent, c, r)) !=
+                         entry(FixedPointPosition(B, pastThePlane, c, r));
+        }
+    }
+    EXPECT_GT(differing, 100);
+}
+
 TEST(PrjLookupTable, MatrixWithoutAFixedPointFormFailsHoldingNothing) {
     C_PrjImageBuilder builder;
     PrjImageParams params{640, 480, kPW, kPH, {1, 0, 0, 0, 1, 0, 0, 0, 1e20f}};

@@ -1,6 +1,10 @@
 // The exports' return codes, in the order their checks are made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "orvex64.h"
@@ -93,6 +97,33 @@ TEST_F(Engine, InitRejectsOutOfRangeParameters) {
         EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_ERR_PARAMS) << name;
     }
     EXPECT_EQ(ORVEX_Init(handle, nullptr), ORVEX_ERR_ARGUMENT);
+}
+
+// With seven lanes every per-lane check reads one entry past its array of six: the seventh
+// direction is the first share and the seventh share is the first picture point (x in its low
+// 16 bits, y in its high ones). A first point (100, 0) and shares all 0 therefore pass every
+// other check, so only the lane limit can refuse the record.
+TEST_F(Engine, InitRefusesSevenLanesByTheLaneLimitAlone) {
+    ORVEX_InitParams params = SampleInitParams(6);
+    // A top-down picture at 100 pixels per metre of a road 2 m wide, its first point at the top.
+    const AffixmentPoint image[4] = {{100, 0}, {300, 0}, {300, 400}, {100, 400}};
+    const AffixmentPoint earth[4] = {{0, 400}, {200, 400}, {200, 0}, {0, 0}};
+    std::copy(std::begin(image), std::end(image), params.scene.image);
+    std::copy(std::begin(earth), std::end(earth), params.scene.earth);
+    params.scene.leftRoadEdge[0] = {100, 479};
+    params.scene.leftRoadEdge[1] = {100, 0};
+    params.scene.rightRoadEdge[0] = {300, 479};
+    params.scene.rightRoadEdge[1] = {300, 0};
+    EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_OK);
+
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&params.scene);
+    uint32_t seventhDirection = 1, seventhShare = 0;
+    std::memcpy(&seventhDirection, bytes + offsetof(AffixmentScene, direction) + 24, 4);
+    std::memcpy(&seventhShare, bytes + offsetof(AffixmentScene, laneWidth) + 24, 4);
+    ASSERT_EQ(seventhDirection, 0u);
+    ASSERT_EQ(seventhShare, 100u);
+    params.scene.lanes = 7;
+    EXPECT_EQ(ORVEX_Init(handle, &params), ORVEX_ERR_PARAMS);
 }
 
 TEST_F(Engine, InitAcceptsDefaultAndGivenSharesAndIgnoresUnusedEntries) {
