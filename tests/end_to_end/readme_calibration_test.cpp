@@ -4,6 +4,7 @@
 // stands in for the one the tool would save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -110,6 +111,14 @@ TEST(ReadmeCalibration, CommandsWorkAsWrittenOnACameraOfItsOwnSize) {
     std::filesystem::remove_all(folder);
 }
 
+// The line of text around the first character where it differs from other.
+std::string LineOfFirstDifference(const std::string& text, const std::string& other) {
+    const size_t at = static_cast<size_t>(
+        std::mismatch(text.begin(), text.end(), other.begin(), other.end()).first - text.begin());
+    const size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
 // The example file of the README's reference, written as the README shows it.
 class ReadmeAffixmentFile : public ::testing::Test {
 protected:
@@ -134,7 +143,11 @@ TEST_F(ReadmeAffixmentFile, TheExampleIsWhatTheWriterWritesWithoutByteOrderMarkA
     ASSERT_EQ(files.Save((folder / "saved.xml").string(), scene, camera), "");
     std::ifstream in(folder / "saved.xml", std::ios::binary);
     const std::string saved{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(saved, "\xEF\xBB\xBF" + Replaced(example, "\n", "\r\n"));
+    const std::string expected = "\xEF\xBB\xBF" + Replaced(example, "\n", "\r\n");
+    EXPECT_TRUE(saved == expected)
+        << "the writer writes:\n"
+        << LineOfFirstDifference(saved, expected) << "\nthe README shows:\n"
+        << LineOfFirstDifference(expected, saved);
 }
 
 TEST_F(ReadmeAffixmentFile, TheExampleCalibratesTheEngineToTheLanesAndGroundItDescribes) {
