@@ -1,14 +1,21 @@
-// The README's section on calibrating a camera, run as written: a user follows it to the letter,
-// so every command it shows must work. The wizard needs a display, so the rendered scene's own
-// affixment file stands in for the one the tool would save.
+// The README's instructions, run as written: a user follows them to the letter, so every command
+// the section on calibrating a camera shows must work, and the affixment file its reference shows
+// must load as described. The wizard needs a display, so the rendered scene's own affixment file
+// stands in for the one the tool would save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <vector>
 
+#include "orvex64.h"
 #include "programs.h"
+#include "rendered_clip.h"
+#include "testing/support/affixment_files.h"
 
 namespace {
 
@@ -17,29 +24,30 @@ using end_to_end::kRender;
 using end_to_end::RunIn;
 
 const std::string kSection = "## Calibrating a camera";
+const std::string kFileSection = "## The affixment file";
 const std::string kBuildFolder = "build/default/";
 
-// The shell blocks of the README's section, without the list indent.
-std::vector<std::string> SectionCommands() {
+// The fenced blocks of one language in one section of the README, without the list indent.
+std::vector<std::string> SectionBlocks(const std::string& section, const std::string& language) {
     std::ifstream readme(std::filesystem::path(ORVEX_SOURCE_DIR) / "README.md");
     std::vector<std::string> blocks;
     std::string line;
     bool inSection = false, inBlock = false;
     while (std::getline(readme, line)) {
         if (line.rfind("## ", 0) == 0) {
-            inSection = line == kSection;
+            inSection = line == section;
             continue;
         }
         const std::string code = line.substr(std::min(line.find_first_not_of(' '), line.size()));
         if (!inSection || code.rfind("```", 0) == 0) {
-            inBlock = inSection && code == "```sh";
+            inBlock = inSection && code == "```" + language;
             if (inBlock) {
                 blocks.emplace_back();
             }
             continue;
         }
         if (inBlock) {
-            blocks.back() += (blocks.back().empty() ? "" : "\n") + code;
+            blocks.back() += code + "\n";
         }
     }
     return blocks;
@@ -69,7 +77,7 @@ TEST(ReadmeCalibration, CommandsWorkAsWrittenOnACameraOfItsOwnSize) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
-    const std::vector<std::string> blocks = SectionCommands();
+    const std::vector<std::string> blocks = SectionBlocks(kSection, "sh");
     ASSERT_EQ(blocks.size(), 4u) << "build, frame, tool and host";
     // The commands name the default preset's build; this test may run in another.
     const std::string buildFolder =
@@ -101,6 +109,92 @@ TEST(ReadmeCalibration, CommandsWorkAsWrittenOnACameraOfItsOwnSize) {
     EXPECT_EQ(rows.rfind("frame,time_s,lane,kind,", 0), 0u) << rows;
     EXPECT_NE(rows.find(",vehicle,"), std::string::npos) << rows;
     std::filesystem::remove_all(folder);
+}
+
+// The line of text around the first character where it differs from other.
+std::string LineOfFirstDifference(const std::string& text, const std::string& other) {
+    const size_t at = static_cast<size_t>(
+        std::mismatch(text.begin(), text.end(), other.begin(), other.end()).first - text.begin());
+    const size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+// The example file of the README's reference, written as the README shows it.
+class ReadmeAffixmentFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = end_to_end::ScratchFolder();
+        const std::vector<std::string> blocks = SectionBlocks(kFileSection, "xml");
+        ASSERT_FALSE(blocks.empty()) << "no xml block under " << kFileSection;
+        example = blocks[0];
+        std::ofstream(folder / "example.xml", std::ios::binary) << example;
+        ASSERT_EQ(files.Load((folder / "example.xml").string(), scene, camera), "");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    std::string example;
+    testing_support::AffixmentFiles files;
+    AffixmentScene scene{};
+    AffixmentCamera camera{};
+};
+
+TEST_F(ReadmeAffixmentFile, TheExampleIsWhatTheWriterWritesWithoutByteOrderMarkAndCr) {
+    ASSERT_EQ(files.Save((folder / "saved.xml").string(), scene, camera), "");
+    std::ifstream in(folder / "saved.xml", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    const std::string expected = "\xEF\xBB\xBF" + Replaced(example, "\n", "\r\n");
+    EXPECT_TRUE(saved == expected)
+        << "the writer writes:\n"
+        << LineOfFirstDifference(saved, expected) << "\nthe README shows:\n"
+        << LineOfFirstDifference(expected, saved);
+}
+
+TEST_F(ReadmeAffixmentFile, TheExampleCalibratesTheEngineToTheLanesAndGroundItDescribes) {
+    ASSERT_EQ(scene.lanes, 4u);
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(scene.direction[lane], 0u) << "lane " << lane + 1 << " runs away";
+    }
+    EXPECT_EQ((std::array<uint32_t, 4>{scene.laneWidth[0], scene.laneWidth[1], scene.laneWidth[2],
+                                       scene.laneWidth[3]}),
+              (std::array<uint32_t, 4>{23, 26, 26, 25}));
+    const AffixmentCamera none{};
+    EXPECT_EQ(std::memcmp(&camera, &none, sizeof camera), 0) << "camera values 0";
+
+    ORVEX_InitParams params{};
+    params.frameWidth = 640;
+    params.frameHeight = 360;
+    params.frameRate = 25;
+    params.scene = scene;
+    end_to_end::EngineHandle engine;
+    ASSERT_EQ(ORVEX_Init(engine.get(), &params), ORVEX_OK);
+    const auto toPlane = [&](AffixmentPoint p) {
+        const ORVEX_Point in{p.x, p.y};
+        ORVEX_Point out{};
+        EXPECT_EQ(ORVEX_ScreenToPrj(engine.get(), &in, &out), ORVEX_OK);
+        return out;
+    };
+
+    // The engine's plane: 64 columns per lane from the left edge, 8 rows per metre along the
+    // road, its last row where the left edge leaves the picture's bottom row.
+    constexpr int kPlaneWidth = 4 * 64;
+    EXPECT_NEAR(toPlane(scene.leftRoadEdge[0]).x, 0, 1);
+    EXPECT_NEAR(toPlane(scene.leftRoadEdge[1]).x, 0, 1);
+    EXPECT_NEAR(toPlane(scene.rightRoadEdge[0]).x, kPlaneWidth, 1);
+    const ORVEX_Point zoneStart{0, 191};
+    ORVEX_Point picture{};
+    ASSERT_EQ(ORVEX_PrjToScreen(engine.get(), &zoneStart, &picture), ORVEX_OK);
+    EXPECT_EQ(picture.y, 359);
+
+    // Points 1 and 4, and 2 and 3, are 18 m apart along the road; 1 and 2 lie on the lane
+    // borders that the shares give (after 23 % and after 75 % of the road), within the few
+    // centimetres of marking by hand.
+    const ORVEX_Point p[4] = {toPlane(scene.image[0]), toPlane(scene.image[1]),
+                              toPlane(scene.image[2]), toPlane(scene.image[3])};
+    EXPECT_NEAR(p[0].y - p[3].y, 18 * 8, 1);
+    EXPECT_NEAR(p[1].y - p[2].y, 18 * 8, 1);
+    EXPECT_NEAR(p[0].x, 0.23 * kPlaneWidth, 2);
+    EXPECT_NEAR(p[1].x, 0.75 * kPlaneWidth, 2);
 }
 
 }  // namespace
