@@ -180,19 +180,9 @@ std::string ParsedText(const std::string& text) {
 // and flushes again.
 TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheOldOrTheNewCalibrationWhole) {
     namespace fs = std::filesystem;
-    AffixmentScene twoLanes = SampleScene();
-    twoLanes.lanes = 2;
-    const struct {
-        const char* newContent;
-        AffixmentScene before, after;
-    } cases[] = {
-        {"shorter", SampleScene(), AffixmentScene{}},
-        {"as long", twoLanes, SampleScene()},
-        {"longer", AffixmentScene{}, SampleScene()},
-    };
     const std::vector<std::string> calls = {"reserve", "write", "flush file", "truncate",
                                             "flush file"};
-    for (const auto& c : cases) {
+    for (const LengthChange& c : LengthChanges()) {
         const std::string oldText = FormatAffixmentText(c.before, SampleCamera());
         const std::string newText = FormatAffixmentText(c.after, SampleCamera());
         ASSERT_NE(ParsedText(oldText), ParsedText(newText));

@@ -170,17 +170,7 @@ bool WithoutSpaceReservation() {
 // Where the file system cannot reserve space, a save in place goes on without reserving it,
 // whatever the lengths of the old and the new calibration.
 TEST(AffixmentFileSave, AnInPlaceSaveGoesOnWhereSpaceCannotBeReserved) {
-    AffixmentScene twoLanes = SampleScene();
-    twoLanes.lanes = 2;
-    const struct {
-        const char* newContent;
-        AffixmentScene before, after;
-    } cases[] = {
-        {"shorter", SampleScene(), AffixmentScene{}},
-        {"as long", twoLanes, SampleScene()},
-        {"longer", AffixmentScene{}, SampleScene()},
-    };
-    for (const auto& c : cases) {
+    for (const LengthChange& c : LengthChanges()) {
         SCOPED_TRACE(c.newContent);
         TempFolder folder;
         const std::string target = folder.File("scene.xml");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/affixment.h"
 
@@ -36,4 +37,19 @@ inline AffixmentCamera SampleCamera() {
     camera.focus = 12.3456789;
     camera.cameraHeight = 6.5;
     return camera;
+}
+
+// An old calibration and a new one shorter than it, as long or longer: a save in place pads or
+// cuts the file by that difference.
+struct LengthChange {
+    const char* newContent;
+    AffixmentScene before, after;
+};
+
+inline std::vector<LengthChange> LengthChanges() {
+    AffixmentScene twoLanes = SampleScene();
+    twoLanes.lanes = 2;  // a digit for a digit
+    return {{"shorter", SampleScene(), AffixmentScene{}},
+            {"as long", twoLanes, SampleScene()},
+            {"longer", AffixmentScene{}, SampleScene()}};
 }
