@@ -104,15 +104,12 @@ std::string PaddedTo(std::string_view content, size_t length) {
 // without reserving. posix_fallocate is no help there: it then falls back on reading the file
 // block by block, and this file is open for writing only.
 bool ReserveSpace(int fd, size_t length) {
-    if (length == 0) {
-        return true;
-    }
     int result;
     do {
         result = fallocate(fd, 0, 0, static_cast<off_t>(length));
     } while (result != 0 && errno == EINTR);
     // EOPNOTSUPP: the file system has no reservation; ENOSYS: the kernel has none, or a
-    // sandbox hides it; EINVAL, with a length above 0: the file system refuses the request.
+    // sandbox hides it; EINVAL: the file system refuses the request.
     return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
 }
 

@@ -20,7 +20,8 @@
 // pages of a file longer than one page, leaves the start of the new content over the old.
 // Where the file system can reserve space, the space for the padded content is reserved
 // first, so that a full disk or a size limit fails the save before a byte changes; where it
-// cannot, the save goes on without.
+// cannot, the save goes on without. A reservation beyond the old end adds zero bytes there
+// until the write, and the reader takes the first of them for the end of the old content.
 //
 // Fails, with errno saying why, on a target the caller may not write to and on any error while
 // creating, writing, flushing or replacing; only a failed flush of the folder leaves the new
