@@ -41,9 +41,10 @@ Folder OpenFolder(const std::string& path) {
     return folder;
 }
 
-bool WriteAll(int fd, std::string_view content) {
+// Writes all of content at offset, in as many calls as the system needs.
+bool WriteAllAt(int fd, std::string_view content, off_t offset) {
     while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
+        const ssize_t written = pwrite(fd, content.data(), content.size(), offset);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -54,6 +55,7 @@ bool WriteAll(int fd, std::string_view content) {
             return false;
         }
         content.remove_prefix(static_cast<size_t>(written));
+        offset += written;
     }
     return true;
 }
@@ -99,18 +101,23 @@ std::string PaddedTo(std::string_view content, size_t length) {
     return padded;
 }
 
-// Reserves the disk space for the file's first length bytes, so that a full disk or a size
-// limit fails before a byte changes. Where the file system cannot reserve space, answers true
-// without reserving. posix_fallocate is no help there: it then falls back on reading the file
-// block by block, and this file is open for writing only.
-bool ReserveSpace(int fd, size_t length) {
-    int result;
-    do {
-        result = fallocate(fd, 0, 0, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    // EOPNOTSUPP: the file system has no reservation; ENOSYS: the kernel has none, or a
-    // sandbox hides it; EINVAL: the file system refuses the request.
-    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+// Lengthens the file with blanks and flushes them before a byte of its content changes, so
+// that a full disk, a size limit or a flush that fails (where a file system reports a lack of
+// space only then) ends the save with the old content whole. Blanks after the document are
+// nothing to a reader of XML, where zero bytes would make the file unreadable to most. A growth
+// that fails is cut back; should the cut fail too, the blanks stay behind the old content.
+bool GrowWithBlanks(int fd, off_t oldLength, size_t length) {
+    if (length <= static_cast<size_t>(oldLength)) {
+        return true;
+    }
+    const std::string blanks(length - static_cast<size_t>(oldLength), ' ');
+    if (WriteAllAt(fd, blanks, oldLength) && fsync(fd) == 0) {
+        return true;
+    }
+    const int error = errno;
+    ftruncate(fd, oldLength);
+    errno = error;
+    return false;
 }
 
 // The padding covers all of the old content, so that until the file is cut to the new length
@@ -122,9 +129,9 @@ bool OverwriteInPlace(const std::string& target, std::string_view content) {
         return false;
     }
     const std::string padded = PaddedTo(content, static_cast<size_t>(status.st_size));
-    return ReserveSpace(fd.Get(), padded.size()) && WriteAll(fd.Get(), padded) &&
-           fsync(fd.Get()) == 0 && ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0 &&
-           fsync(fd.Get()) == 0;
+    return GrowWithBlanks(fd.Get(), status.st_size, padded.size()) &&
+           WriteAllAt(fd.Get(), padded, 0) && fsync(fd.Get()) == 0 &&
+           ftruncate(fd.Get(), static_cast<off_t>(content.size())) == 0 && fsync(fd.Get()) == 0;
 }
 
 }  // namespace
@@ -149,7 +156,7 @@ bool ReplaceFileContents(const std::string& fileName, std::string_view content) 
     RemoveAbandonedSiblings(folder.fd.Get(), name);
 
     SiblingFile sibling(folder.fd.Get(), name);
-    const bool replaced = sibling.Fd() >= 0 && WriteAll(sibling.Fd(), content) &&
+    const bool replaced = sibling.Fd() >= 0 && WriteAllAt(sibling.Fd(), content, 0) &&
                           KeepPermissions(sibling.Fd(), target) && fsync(sibling.Fd()) == 0 &&
                           sibling.ReplaceTarget();
     if (replaced) {

@@ -1,4 +1,4 @@
-// Replacing a file's content so that a failure at any point leaves the old content in place.
+// Replacing a file's content so that a failure or a kill leaves the old content or the new one.
 #pragma once
 
 #include <string>
@@ -12,18 +12,21 @@
 // target keeps its permission bits, a new one gets 0666 less the umask.
 //
 // When the folder refuses the new file or the replacement but the existing target may be
-// written, the target is overwritten in place instead: the new content, padded with blanks
-// ending in a newline to at least the old length, is written by one call for the whole of it
-// and flushed, and only then is the file cut to the new length and flushed again. A kill or a
-// power cut thus leaves the old content or the new one whole, perhaps followed by white space,
-// except inside that one call: a write cut short by a power cut, or by a kill between the
-// pages of a file longer than one page, leaves the start of the new content over the old.
-// Where the file system can reserve space, the space for the padded content is reserved
-// first, so that a full disk or a size limit fails the save before a byte changes; where it
-// cannot, the save goes on without. A reservation beyond the old end adds zero bytes there
-// until the write, and the reader takes the first of them for the end of the old content.
+// written, the target is overwritten in place instead. A longer new content first lengthens the
+// file with blanks, flushed, so that a full disk, a size limit or a failed flush ends the save
+// before a byte of the old content changes. Then the new content, padded with blanks ending in
+// a newline to at least the old length, is written by one call for the whole of it and
+// flushed, and only then is the file cut to the new length and flushed again. The file never
+// holds a zero byte, and a kill or a power cut leaves the old content or the new one whole,
+// perhaps followed by blanks, except inside that one call: a write cut short by a power cut, or
+// by a kill between the pages of a file longer than one page, leaves the start of the new
+// content over the old.
 //
 // Fails, with errno saying why, on a target the caller may not write to and on any error while
-// creating, writing, flushing or replacing; only a failed flush of the folder leaves the new
-// content in place behind the failure.
+// creating, writing, flushing or replacing. What a failure leaves behind: the old content as it
+// was, except after these steps. A failed flush of the folder, after the replacement, leaves
+// the new content. In place, a growth that fails and cannot be cut back leaves the old content
+// followed by blanks; a write of the new content that fails all the same (an error of the
+// device) can leave its start over the old; a flush or a cut that fails after that write leaves
+// the new content, perhaps followed by blanks.
 bool ReplaceFileContents(const std::string& fileName, std::string_view content);

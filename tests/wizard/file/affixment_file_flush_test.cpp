@@ -1,7 +1,7 @@
 // What a save flushes to the disk and when, seen through the C library calls that this
 // executable intercepts: the new file before it takes the target's place, the folder after,
 // and both before the save answers; and what a save in place leaves when it is killed
-// before or after any of these calls, its space reservation or its writes.
+// before or after any of these calls or its writes, or when a flush of the file fails.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_records.h"
@@ -28,6 +29,7 @@ namespace {
 struct DiskCalls {
     bool recording = false;
     int folderFlushError = 0;  // the error a flush of a folder fails with; 0 lets it run
+    int fileFlushError = 0;    // the error the next flush of a file fails with, once
     size_t killAt = SIZE_MAX;  // the moment, counted from 0, that the process dies at
     size_t moments = 0;        // before and after each recorded call
     std::vector<std::string> calls;
@@ -73,6 +75,10 @@ extern "C" int fsync(int fd) {
             errno = g_disk.folderFlushError;
             return -1;
         }
+        if (!folder && g_disk.recording && g_disk.fileFlushError != 0) {
+            errno = std::exchange(g_disk.fileFlushError, 0);
+            return -1;
+        }
         return next(fd);
     });
 }
@@ -93,19 +99,9 @@ extern "C" int ftruncate(int fd, off_t length) noexcept {
     return Recorded("truncate", [&] { return next(fd, length); });
 }
 
-extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
-    static const auto next = Next<int(int, int, off_t, off_t)>("fallocate");
-    return Recorded("reserve", [&] { return next(fd, mode, offset, length); });
-}
-
-// Every write of the process comes here, the test's own output too: only writes to files
-// are recorded.
-extern "C" ssize_t write(int fd, const void* data, size_t size) {
-    static const auto next = Next<ssize_t(int, const void*, size_t)>("write");
-    if (!g_disk.recording || !IsOfType(fd, S_IFREG)) {
-        return next(fd, data, size);
-    }
-    return Recorded("write", [&] { return next(fd, data, size); });
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    static const auto next = Next<ssize_t(int, const void*, size_t, off_t)>("pwrite");
+    return Recorded("write", [&] { return next(fd, data, size, offset); });
 }
 
 namespace {
@@ -173,28 +169,37 @@ std::string ParsedText(const std::string& text) {
                : std::string();
 }
 
+// A calibration to be saved in place: the file holds oldText and is writable, in a folder that
+// refuses new files.
+void PrepareInPlace(const TempFolder& folder, const std::string& oldText) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder.path(), fs::perms::all);
+    WriteBytes(folder.File("scene.xml"), oldText);
+    fs::permissions(folder.File("scene.xml"), fs::perms::all);
+    fs::permissions(folder.path(), fs::perms::all & ~fs::perms::owner_write &
+                                       ~fs::perms::group_write & ~fs::perms::others_write);
+}
+
 // A folder that refuses new files has its calibration written in place. Killed before or
 // after any call of that save that touches the file, whether the new calibration is shorter
-// than the old, as long or longer, the file holds one of the two whole; left to its end, the
-// save reserves, writes and flushes the padded calibration, and only then cuts it to length
-// and flushes again.
+// than the old, as long or longer, the file holds one of the two whole and never a zero byte,
+// which would make it unreadable to a conforming reader of XML. Left to its end, the save
+// lengthens the file with blanks and flushes them where it grows, then writes and flushes the
+// padded calibration, and only then cuts it to length and flushes again.
 TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheOldOrTheNewCalibrationWhole) {
-    namespace fs = std::filesystem;
-    const std::vector<std::string> calls = {"reserve", "write", "flush file", "truncate",
-                                            "flush file"};
     for (const LengthChange& c : LengthChanges()) {
-        const std::string oldText = FormatAffixmentText(c.before, SampleCamera());
+        const std::string& oldText = c.before;
         const std::string newText = FormatAffixmentText(c.after, SampleCamera());
         ASSERT_NE(ParsedText(oldText), ParsedText(newText));
+        std::vector<std::string> calls = {"write", "flush file", "truncate", "flush file"};
+        if (newText.size() > oldText.size()) {
+            calls.insert(calls.begin(), {"write", "flush file"});
+        }
         for (size_t moment = 0;; ++moment) {
             SCOPED_TRACE(std::string(c.newContent) + ", to be killed at moment " +
                          std::to_string(moment));
             ASSERT_LT(moment, 100u);
-            fs::permissions(folder_.path(), fs::perms::all);
-            WriteBytes(folder_.File("scene.xml"), oldText);
-            fs::permissions(folder_.File("scene.xml"), fs::perms::all);
-            fs::permissions(folder_.path(), fs::perms::all & ~fs::perms::owner_write &
-                                                ~fs::perms::group_write & ~fs::perms::others_write);
+            PrepareInPlace(folder_, oldText);
             const int status = WaitStatusOfUnprivileged([&] {
                 g_disk.killAt = moment;
                 g_disk.recording = true;
@@ -206,14 +211,39 @@ TEST_F(AffixmentFileFlush, AKilledSaveInPlaceLeavesTheOldOrTheNewCalibrationWhol
                 made.erase(std::unique(made.begin(), made.end()), made.end());
                 return saved && made == calls ? 0 : 1;
             });
+            const std::string bytes = ReadBytes(folder_.File("scene.xml"));
+            EXPECT_EQ(bytes.find('\0'), std::string::npos) << bytes;
             const std::string loaded = LoadedText(folder_.WideFile("scene.xml"));
-            EXPECT_TRUE(loaded == ParsedText(oldText) || loaded == ParsedText(newText))
-                << ReadBytes(folder_.File("scene.xml"));
+            EXPECT_TRUE(loaded == ParsedText(oldText) || loaded == ParsedText(newText)) << bytes;
             if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-                EXPECT_EQ(ReadBytes(folder_.File("scene.xml")), newText);
+                EXPECT_EQ(bytes, newText);
                 break;
             }
+        }
+    }
+}
+
+// Where the file system reports a lack of space only when the data is flushed, the flush of a
+// growth fails the save before the old calibration changes, and it stays byte for byte. A save
+// that needs no growth flushes first after its write: the file then holds the new calibration.
+TEST_F(AffixmentFileFlush, AFileFlushThatFailsInPlaceLeavesTheOldCalibrationUntilTheWrite) {
+    for (const LengthChange& c : LengthChanges()) {
+        SCOPED_TRACE(c.newContent);
+        const std::string newText = FormatAffixmentText(c.after, SampleCamera());
+        PrepareInPlace(folder_, c.before);
+        const int status = WaitStatusOfUnprivileged([&] {
+            g_disk.fileFlushError = EIO;
+            g_disk.recording = true;
+            const bool saved =
+                SaveAffixmentFile(folder_.WideFile("scene.xml").c_str(), c.after, SampleCamera());
+            return !saved && errno == EIO ? 0 : 1;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (newText.size() > c.before.size()) {
+            EXPECT_EQ(ReadBytes(folder_.File("scene.xml")), c.before);
+        } else {
+            EXPECT_EQ(LoadedText(folder_.WideFile("scene.xml")), ParsedText(newText));
         }
     }
 }

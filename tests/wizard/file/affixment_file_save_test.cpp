@@ -135,31 +135,14 @@ TEST(AffixmentFileSave, FolderAndFileRightsDecideBetweenReplacingAndWritingInPla
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-// A save in place reserves its space before it writes, so that a full disk fails it before a
-// byte of the old calibration changes.
-TEST(AffixmentFileSave, AnInPlaceSaveThatDoesNotFitKeepsTheOldFile) {
-    TempFolder folder;
-    const std::string target = folder.File("scene.xml");
-    WriteBytes(target, kOldContent);
-    fs::permissions(target, kReadWrite);
-    fs::permissions(folder.path(), kReadOnlyFolder);
-    const int status = WaitStatusOfUnprivileged([&] {
-        const FileSizeLimit limit(100);
-        return int{
-            SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), SampleScene(), SampleCamera())};
-    });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadBytes(target), kOldContent);
-}
-
-// From here on the kernel answers every space reservation of this process as a file system
-// that cannot reserve space does, whichever library call asks for it; false when the kernel
-// takes no such filter.
-bool WithoutSpaceReservation() {
+// From here on the kernel answers every space reservation of this process with error, as a
+// file system or a kernel without reservations does, whichever library call asks for it; false
+// when the kernel takes no such filter.
+bool WithSpaceReservationAnswering(int error) {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<__u32>(error)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog program{sizeof filter / sizeof filter[0], filter};
@@ -167,26 +150,53 @@ bool WithoutSpaceReservation() {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Where the file system cannot reserve space, a save in place goes on without reserving it,
-// whatever the lengths of the old and the new calibration.
-TEST(AffixmentFileSave, AnInPlaceSaveGoesOnWhereSpaceCannotBeReserved) {
-    for (const LengthChange& c : LengthChanges()) {
-        SCOPED_TRACE(c.newContent);
-        TempFolder folder;
-        const std::string target = folder.File("scene.xml");
-        WriteBytes(target, FormatAffixmentText(c.before, SampleCamera()));
-        fs::permissions(target, kReadWrite);
-        fs::permissions(folder.path(), kReadOnlyFolder);
-        const int status = WaitStatusOfUnprivileged([&] {
-            if (!WithoutSpaceReservation()) {
-                return 4;
+// A save in place that runs out of space fails before a byte of the old calibration changes,
+// whether or not the file system can reserve space: a save that fails leaves the old file byte
+// for byte, one that succeeds exactly the writer's text. A size limit stands for the full disk.
+TEST(AffixmentFileSave, AnInPlaceSaveThatRunsOutOfSpaceKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        int error;  // 0: the file system's own answer
+    } reservations[] = {{"space can be reserved", 0},
+                        {"reserving answers EOPNOTSUPP", EOPNOTSUPP},
+                        {"reserving answers ENOSYS", ENOSYS}};
+    const struct {
+        const char* name;
+        rlim_t pastOldEnd;
+    } spaces[] = {{"space enough", RLIM_INFINITY},
+                  {"no space past the old end", 0},
+                  {"space for 300 bytes past the old end", 300}};
+    for (const auto& reservation : reservations) {
+        for (const auto& space : spaces) {
+            for (const LengthChange& c : LengthChanges()) {
+                SCOPED_TRACE(std::string(reservation.name) + ", " + space.name + ", " +
+                             c.newContent);
+                const std::string newText = FormatAffixmentText(c.after, SampleCamera());
+                const bool fits = space.pastOldEnd == RLIM_INFINITY ||
+                                  newText.size() <= c.before.size() + space.pastOldEnd;
+                TempFolder folder;
+                const std::string target = folder.File("scene.xml");
+                WriteBytes(target, c.before);
+                fs::permissions(target, kReadWrite);
+                fs::permissions(folder.path(), kReadOnlyFolder);
+                const int status = WaitStatusOfUnprivileged([&] {
+                    if (reservation.error != 0 &&
+                        !WithSpaceReservationAnswering(reservation.error)) {
+                        return 4;
+                    }
+                    const FileSizeLimit limit(space.pastOldEnd == RLIM_INFINITY
+                                                  ? RLIM_INFINITY
+                                                  : c.before.size() + space.pastOldEnd);
+                    return SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), c.after,
+                                             SampleCamera())
+                               ? 0
+                               : 1;
+                });
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), fits ? 0 : 1);
+                EXPECT_EQ(ReadBytes(target), fits ? newText : c.before);
             }
-            return SaveAffixmentFile(folder.WideFile("scene.xml").c_str(), c.after, SampleCamera())
-                       ? 0
-                       : 1;
-        });
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(ReadBytes(target), FormatAffixmentText(c.after, SampleCamera()));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/affixment.h"
+#include "wizard/affixment_file.h"
 
 inline std::string SampleFileName() {
     return std::string(WIZARD_FILE_TEST_DATA) + "/sample.xml";
@@ -40,16 +41,21 @@ inline AffixmentCamera SampleCamera() {
 }
 
 // An old calibration and a new one shorter than it, as long or longer: a save in place pads or
-// cuts the file by that difference.
+// cuts the file by that difference. The longer one starts from a short file written by hand
+// (what it leaves out reads as 0), so that the file grows by more than a thousand bytes.
 struct LengthChange {
     const char* newContent;
-    AffixmentScene before, after;
+    std::string before;
+    AffixmentScene after;
 };
 
 inline std::vector<LengthChange> LengthChanges() {
     AffixmentScene twoLanes = SampleScene();
     twoLanes.lanes = 2;  // a digit for a digit
-    return {{"shorter", SampleScene(), AffixmentScene{}},
-            {"as long", twoLanes, SampleScene()},
-            {"longer", AffixmentScene{}, SampleScene()}};
+    const std::string handWritten =
+        "<AFFIXMENT><VERSION>1</VERSION><LANES>1</LANES><LANE_WIDTH_1>100</LANE_WIDTH_1>"
+        "</AFFIXMENT>\n";
+    return {{"shorter", FormatAffixmentText(SampleScene(), SampleCamera()), AffixmentScene{}},
+            {"as long", FormatAffixmentText(twoLanes, SampleCamera()), SampleScene()},
+            {"longer", handWritten, SampleScene()}};
 }
