@@ -57,21 +57,25 @@ TEST_F(FramePreparation, ConstantGreyIsHalvedAndHasNoEdges) {
 }
 
 TEST(FramePreparationOutside, PlanePixelsOutsideThePictureAreZeroAndTheFrameIsOnlyRead) {
-    // The identity on a 40 x 100 picture: the plane's right part, its lower part and its
-    // top-left pixel (entry 0) see no picture.
-    C_PrjImageBuilder builder;
-    ASSERT_TRUE(builder.Init(PrjImageParams{40, 100, kPW, kPH, {1, 0, 0, 0, 1, 0, 0, 0, 1}}));
-    const std::vector<uint8_t> frame(40 * 100, 255);
-    builder.Process(frame.data());
-    PrjImageSet images;
-    builder.GetImages(images);
-    for (int32_t r = 0; r < kPH; ++r) {
-        for (int32_t c = 0; c < kPW; ++c) {
-            const bool seen = c < 40 && r < 100 && (c != 0 || r != 0);
-            ASSERT_EQ(images.prj[r * kPW + c], seen ? 127 : 0) << c << ", " << r;
+    // The identity on a picture 100 rows high: the plane's right part, its lower part and its
+    // top-left pixel (entry 0) see no picture. One column wide, each of its rows 1..99 leaves a
+    // single seen pixel between two runs of outside ones.
+    for (const int32_t W : {40, 1}) {
+        SCOPED_TRACE(testing::Message() << "picture width " << W);
+        C_PrjImageBuilder builder;
+        ASSERT_TRUE(builder.Init(PrjImageParams{W, 100, kPW, kPH, {1, 0, 0, 0, 1, 0, 0, 0, 1}}));
+        const std::vector<uint8_t> frame(W * 100, 255);
+        builder.Process(frame.data());
+        PrjImageSet images;
+        builder.GetImages(images);
+        for (int32_t r = 0; r < kPH; ++r) {
+            for (int32_t c = 0; c < kPW; ++c) {
+                const bool seen = c < W && r < 100 && (c != 0 || r != 0);
+                ASSERT_EQ(images.prj[r * kPW + c], seen ? 127 : 0) << c << ", " << r;
+            }
         }
+        EXPECT_EQ(frame, std::vector<uint8_t>(W * 100, 255));
     }
-    EXPECT_EQ(frame, std::vector<uint8_t>(40 * 100, 255));
 }
 
 TEST_F(FramePreparation, HorizontalEdgeSignFollowsItsBrightSide) {

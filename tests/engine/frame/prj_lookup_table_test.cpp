@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <vector>
 
+#include "engine/calibration/calibration.h"
+#include "engine/engine.h"
 #include "engine/frame/prj_image_builder.h"
+#include "sample_scene.h"
 
 namespace {
 
@@ -136,11 +141,18 @@ std::pair<int64_t, int64_t> FixedPointPosition(const float B[9], int exponent, i
     return {((F[2] + r * F[1] + c * F[0]) * q) >> 40, ((F[5] + r * F[4] + c * F[3]) * q) >> 40};
 }
 
-// The power of two that brings the largest denominator at the corners of plane rows 0 and
-// lastRow into [1, 2), for denominators below 1.
-int DenominatorExponent(const float B[9], int32_t lastRow) {
+// That position as an entry: 0 outside the picture.
+int64_t FixedPointEntry(const float B[9], int exponent, int32_t W, int32_t H, int32_t c,
+                        int32_t r) {
+    const auto [x, y] = FixedPointPosition(B, exponent, c, r);
+    return x >= 0 && x < W && y >= 0 && y < H ? x + int64_t(W) * y : 0;
+}
+
+// The power of two that brings the largest denominator at the corners (0 or lastColumn, 0 or
+// lastRow) into [1, 2), for denominators below 1.
+int DenominatorExponent(const float B[9], int32_t lastColumn, int32_t lastRow) {
     double largest = 0;
-    for (const int32_t c : {0, kPW - 1}) {
+    for (const int32_t c : {0, lastColumn}) {
         for (const int32_t r : {0, lastRow}) {
             largest = std::max(largest, std::fabs(double(B[6]) * c + double(B[7]) * r + B[8]));
         }
@@ -150,35 +162,117 @@ int DenominatorExponent(const float B[9], int32_t lastRow) {
     return 1 - exponent;
 }
 
-// The scale is taken over the plane's own rows: its last row 191, not the row past it.
-TEST(PrjLookupTable, FixedPointScaleComesFromTheLastRowOfThePlane) {
-    constexpr int32_t W = 640, H = 480;
-    // Denominator D / 16 with D = 0.25 + 2^-9 + r (2^-8 + 2^-21); x = c / D, y = 2r / D. Row 191
-    // has D = 0.998, just under 1, and B is scaled by 2^5; row 192 (D = 1.002), just over it,
-    // would give 2^4, one binary place less, at which the 2^-21 of the row step is rounded off.
-    const float B[9] = {
-        1.0f / 16, 0, 0, 0, 2.0f / 16, 0, 0, (0x1p-8f + 0x1p-21f) / 16, (0.25f + 0x1p-9f) / 16};
-    const int exponent = DenominatorExponent(B, kPH - 1),
-              pastThePlane = DenominatorExponent(B, kPH);
-    ASSERT_EQ(exponent, 5);
-    ASSERT_EQ(pastThePlane, 4);
-    Lut lut(W, H, {B[0], B[1], B[2], B[3], B[4], B[5], B[6], B[7], B[8]});
-    ExpectEntries(lut, W, H,
-                  [&](int32_t c, int32_t r) { return FixedPointPosition(B, exponent, c, r); });
-
-    // The case tells the two scales apart: scaled over row 192, hundreds of entries would differ.
-    const auto entry = [&](std::pair<int64_t, int64_t> p) {
-        return p.first >= 0 && p.first < W && p.second >= 0 && p.second < H ? p.first + W * p.second
-                                                                            : 0;
-    };
+// How many entries of a PW x 192 plane two scales of B set apart.
+int EntriesDiffering(const float B[9], int exponent, int otherExponent, int32_t W, int32_t H,
+                     int32_t PW) {
     int differing = 0;
     for (int32_t r = 0; r < kPH; ++r) {
-        for (int32_t c = 0; c < kPW; ++c) {
-            differing += entry(FixedPointPosition(B, exponent, c, r)) !=
-                         entry(FixedPointPosition(B, pastThePlane, c, r));
+        for (int32_t c = 0; c < PW; ++c) {
+            differing += FixedPointEntry(B, exponent, W, H, c, r) !=
+                         FixedPointEntry(B, otherExponent, W, H, c, r);
         }
     }
-    EXPECT_GT(differing, 100);
+    return differing;
+}
+
+// The scale is taken over the plane's own rows and columns: its last row 191 and its last column
+// 63, not the row or the column past them.
+TEST(PrjLookupTable, FixedPointScaleComesFromTheLastRowAndColumnOfThePlane) {
+    struct Case {
+        const char* past;
+        int32_t W, H;
+        float B[9];
+        int32_t pastColumn, pastRow;  // the corner past the plane that would set the scale
+        int differing;                // entries that scale would change
+    };
+    const Case cases[] = {
+        // Denominator D / 16 with D = 0.25 + 2^-9 + r (2^-8 + 2^-21); x = c / D, y = 2r / D. Row
+        // 191 has D = 0.998, just under 1, and B is scaled by 2^5; row 192 (D = 1.002), just over
+        // it, would give 2^4, one binary place less, at which the 2^-21 of the row step is
+        // rounded off.
+        {"row 192",
+         640,
+         480,
+         {1.0f / 16, 0, 0, 0, 2.0f / 16, 0, 0, (0x1p-8f + 0x1p-21f) / 16, (0.25f + 0x1p-9f) / 16},
+         kPW - 1,
+         kPH,
+         413},
+        // The same across the columns: D = 2^-7 + c (2^-6 + 2^-21), x = c / D, y = r / D. Column
+        // 63 has D = 0.992, column 64 D = 1.008. The frame holds every plane pixel's source, the
+        // top-left one aside (column 0 reaches y = 128 r).
+        {"column 64",
+         30000,
+         30000,
+         {1.0f / 16, 0, 0, 0, 1.0f / 16, 0, (0x1p-6f + 0x1p-21f) / 16, 0, 0x1p-7f / 16},
+         kPW,
+         kPH - 1,
+         92},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.past);
+        const int exponent = DenominatorExponent(t.B, kPW - 1, kPH - 1),
+                  pastThePlane = DenominatorExponent(t.B, t.pastColumn, t.pastRow);
+        ASSERT_EQ(exponent, 5);
+        ASSERT_EQ(pastThePlane, 4);
+        const float* B = t.B;
+        Lut lut(t.W, t.H, {B[0], B[1], B[2], B[3], B[4], B[5], B[6], B[7], B[8]});
+        ExpectEntries(lut, t.W, t.H,
+                      [&](int32_t c, int32_t r) { return FixedPointPosition(B, exponent, c, r); });
+        // The case tells the two scales apart.
+        EXPECT_EQ(EntriesDiffering(B, exponent, pastThePlane, t.W, t.H, kPW), t.differing);
+    }
+}
+
+// The table of an engine built as ORVEX_Init builds it, read back through the resampling: each
+// picture pixel shows seven bits of its own index, the next seven in the next analysed frame.
+std::vector<int64_t> EngineLookupTable(const ORVEX_InitParams& params,
+                                       const EngineCalibration& calibration) {
+    const int32_t W = params.frameWidth, H = params.frameHeight;
+    const int32_t count = calibration.lanes * 64 * kPH;
+    C_Engine engine;
+    EXPECT_TRUE(engine.Rebuild(calibration, W, H, params.frameRate));
+    std::vector<int64_t> entries(count, 0);
+    std::vector<uint8_t> frame(size_t(W) * H);
+    ORVEX_LaneResult out[6];
+    for (int shift = 0; int64_t(1) << shift < int64_t(W) * H; shift += 7) {
+        for (size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<uint8_t>(((i >> shift) & 127) << 1);
+        }
+        engine.ProcessFrame(frame.data(), out);  // phase A resamples the frame
+        for (int32_t k = 0; k < count; ++k) {
+            entries[k] |= int64_t(engine.PrjImages().prj[k]) << shift;
+        }
+        engine.ProcessFrame(frame.data(), out);  // phase B
+    }
+    return entries;
+}
+
+// A road 21 m wide in six lanes, seen in a 704 x 576 frame: its largest denominator, -0.49992 at
+// plane column 383, would pass -0.5 at column 384. The engine scales B by 2^2, not 2^1.
+TEST(PrjLookupTable, AnInitRecordsTableIsScaledOverThePlanesOwnColumns) {
+    constexpr int32_t W = 704, H = 576, PW = 6 * 64;
+    ORVEX_InitParams params = SampleInitParamsForFrame(6, W, H);
+    const AffixmentPoint image[4] = {{137, 504}, {702, 373}, {366, 190}, {154, 222}};
+    const AffixmentPoint earth[4] = {{0, 0}, {2100, 0}, {2100, 4809}, {0, 4809}};
+    std::copy(std::begin(image), std::end(image), params.scene.image);
+    std::copy(std::begin(earth), std::end(earth), params.scene.earth);
+    params.scene.leftRoadEdge[0] = image[0];
+    params.scene.leftRoadEdge[1] = image[3];
+    params.scene.rightRoadEdge[0] = image[1];
+    params.scene.rightRoadEdge[1] = image[2];
+    EngineCalibration calibration;
+    ASSERT_EQ(BuildCalibration(params, calibration), ORVEX_OK);
+    const float* B = calibration.B;
+    ASSERT_EQ(DenominatorExponent(B, PW - 1, kPH - 1), 2);
+    ASSERT_EQ(DenominatorExponent(B, PW, kPH - 1), 1);
+
+    const std::vector<int64_t> entries = EngineLookupTable(params, calibration);
+    for (int32_t r = 0; r < kPH; ++r) {
+        for (int32_t c = 0; c < PW; ++c) {
+            ASSERT_EQ(entries[r * PW + c], FixedPointEntry(B, 2, W, H, c, r)) << c << ", " << r;
+        }
+    }
+    EXPECT_EQ(EntriesDiffering(B, 2, 1, W, H, PW), 3884);
 }
 
 TEST(PrjLookupTable, MatrixWithoutAFixedPointFormFailsHoldingNothing) {
