@@ -256,6 +256,32 @@ TEST_F(AdvanceSteps, SidewaysUpdateOfANearFront) {
     }
 }
 
+// A near front 10..25 that stays at band 15 while it could have reached band 18, its left side
+// not following the lean. A lean of +1 on leaving bands 18..16 walks the window to 13..28; the
+// neighbour-cut walk goes on through bands 15 and 14, and with a lean of 0 there ends at 13 too.
+// Only a cut walk ending strictly left of the window, as through a lean of -1 on band 15, moves
+// the front's left end to the walk's end.
+TEST_F(AdvanceSteps, LeftCorrectionOfANearFrontLiesStrictlyLeftOfTheWindow) {
+    for (const auto& [lean15, topLeft] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {-1, 12}}) {
+        for (int32_t x = 0; x < f.gridWidth; ++x) {
+            for (int32_t b = 16; b <= 18; ++b) {
+                f.SetLean(b, x, 1);
+            }
+            f.SetLean(15, x, lean15);
+        }
+        f.input.moving.ClearCounts();
+        Moving(15, 10, 25);
+        VehicleTarget t = Near(15, 17.0f);  // two bands a call: lim 18
+        t.leftOnLean = 0;
+        EXPECT_TRUE(tracker.AdvanceFrontNear(t));
+        const TargetSegment& s = t.segments[0];
+        EXPECT_EQ(s.top, 15);
+        EXPECT_EQ(s.topLeft, topLeft) << "lean " << lean15;
+        EXPECT_EQ(s.topRight, 25) << "lean " << lean15;
+    }
+}
+
 // The whole span's left end moves only outwards with the front's. A lean of 2 columns a band
 // (left going up, and for the far front left going down) walks the window of a front 10..25 that
 // stays at its band (15 near, 10 far), while it could have gone three bands further, out to 4..19

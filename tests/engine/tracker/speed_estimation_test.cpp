@@ -26,15 +26,21 @@ const uint16_t* Pixels(const std::vector<int16_t>& image) {
     return reinterpret_cast<const uint16_t*>(image.data());
 }
 
+// The previous image holds the profile, its first row being plane row `firstRow`; the current one
+// holds it displaced by `rows` towards increasing rows (direction 1) or decreasing rows
+// (direction 0).
+void FillDisplaced(std::vector<int16_t>& cur, std::vector<int16_t>& prev, int32_t planeWidth,
+                   double rows, int32_t direction, int32_t firstRow = 0) {
+    const double sign = direction == 1 ? -1.0 : 1.0;
+    FillRows(prev, planeWidth, [&](int32_t r) { return std::lround(Profile(firstRow + r)); });
+    FillRows(cur, planeWidth,
+             [&](int32_t r) { return std::lround(Profile(firstRow + r + sign * rows)); });
+}
+
 class SpeedEstimation : public ::testing::Test {
 protected:
-    // The previous frame holds the profile; the current one holds it displaced by `rows` towards
-    // increasing rows (direction 1) or decreasing rows (direction 0).
     void Displace(double rows, int32_t direction) {
-        const double sign = direction == 1 ? -1.0 : 1.0;
-        FillRows(f.magPrev, f.planeWidth, [](int32_t r) { return std::lround(Profile(r)); });
-        FillRows(f.magCur, f.planeWidth,
-                 [&](int32_t r) { return std::lround(Profile(r + sign * rows)); });
+        FillDisplaced(f.magCur, f.magPrev, f.planeWidth, rows, direction);
     }
     int32_t RowShift(const ShiftBox& box, int32_t direction) {
         return f.tracker.FindRowShiftSad(Pixels(f.magCur), Pixels(f.magPrev), box, f.planeWidth,
@@ -160,6 +166,29 @@ TEST_F(SpeedEstimation, BoxAtTheEdgesOfThePlaneHasNoFraction) {
     first.shift = 9.0f;
     EXPECT_EQ(f.tracker.MeasureSpeedNear(first), 0);
     EXPECT_EQ(first.shift, 0.0f);
+
+    // The current profile lies inside the plane, but the previous one, three rows beyond the box
+    // matched at matchRow, would reach row 193 below the plane (box 160..175 at row 190) or row -3
+    // above it (box 8..23 at row 15): no fraction. The images reach four rows beyond the plane on
+    // each side, so that a profile read past its edges stays inside them.
+    constexpr int32_t kPad = 4;
+    struct Case {
+        ShiftBox box;
+        int32_t matchRow;
+        double rows;
+        int32_t direction;
+    };
+    for (const Case& c :
+         {Case{{10, 160, 20, 175}, 190, 15.3, 0}, Case{{10, 8, 20, 23}, 15, 7.1, 1}}) {
+        std::vector<int16_t> cur(size_t(kRows + 2 * kPad) * f.planeWidth);
+        std::vector<int16_t> prev(cur.size());
+        FillDisplaced(cur, prev, f.planeWidth, c.rows, c.direction, -kPad);
+        const size_t row0 = size_t(kPad) * f.planeWidth;
+        EXPECT_EQ(f.tracker.EstimateSubRowShift(Pixels(cur) + row0, Pixels(prev) + row0, c.box,
+                                                f.planeWidth, kRows, c.matchRow),
+                  0.0)
+            << "box " << c.box.firstRow << ".." << c.box.lastRow;
+    }
 }
 
 TEST_F(SpeedEstimation, NoPreviousRunLeavesTheTargetAlone) {

@@ -254,6 +254,30 @@ TEST_P(BothMachines, ALeavingTargetOnAnEmptyRoadGoesWithinFiveCalls) {
     EXPECT_FALSE(f.tracker.CoveredNear(22, 28) || f.tracker.CoveredFar(42, 48));
 }
 
+// A Leaving target at its last band (near 20..30 at top 22, far 40..50 at bottom 6) with a moving
+// run in band 15 that only touches its columns, as a vehicle in the next lane does: the road over
+// it is empty and it goes in that call. A run sharing one column keeps the leave step going.
+TEST_P(BothMachines, ARunThatOnlyTouchesALeavingTargetDoesNotKeepIt) {
+    const bool near = GetParam() == 1;
+    struct Case {
+        int32_t sharedColumns;
+        int32_t movingEnd;  // after the call, -1 for removed
+    };
+    for (const Case& c : std::vector<Case>{{0, -1}, {1, near ? 21 : 7}}) {
+        TrackerFixture f;
+        VehicleTarget& t = Place(f, kLeaving);
+        near ? t.segments[0].top = 22 : t.segments[0].bottom = 6;
+        const int32_t start = t.segments[0].right + 1 - c.sharedColumns;
+        TrackerFixture::AddRun(f.input.moving, 15, start, start + 9);
+        Step(f);
+        int32_t end = -1;
+        if (const VehicleTarget* kept = Find(f, GetParam(), kLeaving)) {
+            end = near ? kept->segments[0].top : kept->segments[0].bottom;
+        }
+        EXPECT_EQ(end, c.movingEnd) << c.sharedColumns << " shared columns";
+    }
+}
+
 // Traffic further along the lane keeps the leave step going; the target goes after 24 calls.
 TEST_P(BothMachines, NoTargetStaysLeavingMoreThanTwentyFourCalls) {
     TrackerFixture f;

@@ -306,18 +306,41 @@ TEST(LightPairOverNear, LooksAtBands12To18OverTheTarget) {
     EXPECT_FALSE(f.tracker.LightPairOverNear(t)) << "columns 32..40";
 }
 
+// A Complete target 20..30 over bands 18..22 and one labelled moving run: the near form looks for
+// label 2, the far form for label 1. Bands 6 and 22 count, 5 and 23 do not; five columns over the
+// target count, four do not. An unlabelled run takes the label of the first labelled run of its
+// band that shares a column with it.
 TEST(OppositeLabel, NeedsMoreThanFourColumnsOverTheTargetInBands6To22) {
+    struct Case {
+        int32_t band;
+        int32_t start, end;
+        bool counted;
+    };
+    for (const Case& c : std::vector<Case>{{5, 20, 30, false},
+                                           {6, 20, 30, true},
+                                           {22, 20, 30, true},
+                                           {23, 20, 30, false},
+                                           {12, 27, 40, false},
+                                           {12, 26, 40, true}}) {
+        for (const int32_t label : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "band " << c.band << ", run " << c.start << ".."
+                                              << c.end << ", label " << label);
+            TrackerFixture f;
+            const VehicleTarget& t = PlaceTarget(f, {1, kComplete, 20, 30, 18, 22});
+            TrackerFixture::AddRun(f.input.moving, c.band, c.start, c.end, label);
+            EXPECT_EQ(f.tracker.OppositeLabelNear(t), c.counted && label == 2);
+            EXPECT_EQ(f.tracker.OppositeLabelFar(t), c.counted && label == 1);
+        }
+    }
+
     TrackerFixture f;
-    VehicleTarget& t = PlaceTarget(f, {1, kComplete, 20, 30, 18, 22});
-    TrackerFixture::AddRun(f.input.moving, 5, 20, 30, 2);
+    const VehicleTarget& t = PlaceTarget(f, {1, kComplete, 20, 30, 18, 22});
     TrackerFixture::AddRun(f.input.moving, 10, 27, 40, 2);
-    TrackerFixture::AddRun(f.input.moving, 12, 20, 30, 1);
-    EXPECT_FALSE(f.tracker.OppositeLabelNear(t));
-    EXPECT_TRUE(f.tracker.OppositeLabelFar(t));
     TrackerFixture::AddRun(f.input.moving, 10, 22, 26, 0);
-    EXPECT_FALSE(f.tracker.OppositeLabelNear(t)) << "its label is that of the run before it";
-    TrackerFixture::AddRun(f.input.moving, 11, 20, 30, 2);
-    EXPECT_TRUE(f.tracker.OppositeLabelNear(t));
+    EXPECT_FALSE(f.tracker.OppositeLabelNear(t)) << "the label-2 run only touches it";
+    TrackerFixture::AddRun(f.input.moving, 11, 27, 40, 2);
+    TrackerFixture::AddRun(f.input.moving, 11, 22, 27, 0);
+    EXPECT_TRUE(f.tracker.OppositeLabelNear(t)) << "the label-2 run shares column 27";
 }
 
 TEST(EarlyCovers, TwoColumnsOrAOneColumnRunInside) {
