@@ -40,7 +40,15 @@ typedef struct ORVEX_LaneResult {
     int32_t headway; /* seconds since the lane's previous vehicle, -1 when none */
     int32_t x;       /* picture column */
     int32_t y;       /* picture row */
+    /* 1..5 by the vehicle's measured length: 1 up to 9 m; 2 over 9 m and under 11 m; 4 from
+     * 11 m and under 12 m, and from 12 m and under 15 m for a tall vehicle; 3 from 12 m for one
+     * that is not tall, up to 25 m towards the camera and under 15 m away from it; 5 for any
+     * longer one. A record without a vehicle keeps the lane's last class, 0 before the first. */
     int32_t vehicleClass;
+    /* 1 while a vehicle that the engine follows in the lane's direction is in the lane's entry
+     * zone: 1 to 6 m from the start of the monitored zone in a lane towards the camera, 13 to
+     * 18 m in a lane away from it; 0 otherwise. Reported from when the engine starts to follow
+     * vehicles, a few analysed frames before it reports the first. */
     int32_t presence;
 } ORVEX_LaneResult;
 

@@ -11,6 +11,7 @@
 
 #include "testing/host/engine_library.h"
 #include "testing/host/lane_log.h"
+#include "testing/host/scene_checks.h"
 #include "testing/score/truth_score.h"
 #include "testing/support/affixment_files.h"
 #include "testing/support/y4m_reader.h"
@@ -34,8 +35,10 @@ constexpr const char* kUsage =
     "          that match none\n"
     "Per-lane totals and progress go to standard error.\n";
 
-// The engine reports first in its 270th call, on the frame of its 269th.
-constexpr double kFirstReportedFrame = 268;
+// What the engine still refuses once the scene's rules are checked: its geometry.
+constexpr const char* kNoTopView =
+    "the reference points (IMAGE_*, EARTH_*) and the road edges (LEFT_ROAD_EDGE_*, "
+    "RIGHT_ROAD_EDGE_*) give no top view of the road; see \"The affixment file\" in README.md";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "orvex_host: %s\n", message.c_str());
@@ -82,25 +85,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return !o.scene.empty();
 }
 
-// The marked points must lie in the frame: a scene marked on pictures of another size would
-// calibrate the engine to a different road.
-std::string CheckSceneFits(const AffixmentScene& s, int width, int height) {
-    if (s.lanes < 1 || s.lanes > 6) {
-        return "the scene has " + std::to_string(s.lanes) + " lanes (1..6 needed)";
-    }
-    const AffixmentPoint points[8] = {s.image[0],         s.image[1],        s.image[2],
-                                      s.image[3],         s.leftRoadEdge[0], s.leftRoadEdge[1],
-                                      s.rightRoadEdge[0], s.rightRoadEdge[1]};
-    for (const AffixmentPoint& p : points) {
-        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) {
-            return "the scene does not fit " + std::to_string(width) + "x" +
-                   std::to_string(height) + " frames: point (" + std::to_string(p.x) + ", " +
-                   std::to_string(p.y) + ") lies outside";
-        }
-    }
-    return {};
-}
-
 void PrintSummary(const AffixmentScene& scene, const std::vector<orvex_host::LaneTotals>& lanes) {
     const auto mean = [](double sum, int count) { return count > 0 ? sum / count : 0.0; };
     std::fprintf(stderr, "lane direction vehicles mean_kmh mean_m stops\n");
@@ -138,7 +122,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         return Fail(error);
     }
-    error = CheckSceneFits(scene, video.Width(), video.Height());
+    error = orvex_host::CheckScene(scene, video.Width(), video.Height());
     if (!error.empty()) {
         return Fail(error);
     }
@@ -166,7 +150,7 @@ int main(int argc, char** argv) {
     if (code != ORVEX_OK) {
         engine.destroy(handle);
         return Fail("ORVEX_Init answered " + std::to_string(code) + ": " +
-                    orvex_host::EngineCodeText(code));
+                    (code == ORVEX_ERR_PARAMS ? kNoTopView : orvex_host::EngineCodeText(code)));
     }
 
     const double fps = double(video.FrameRateNumerator()) / video.FrameRateDenominator();
@@ -212,11 +196,19 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "%ld frames, %ld analysed\n", call, call / 2);
     PrintSummary(scene, log.Totals());
+    // The engine reports a frame with the frame after it: its first report needs one frame more.
+    if (call <= truth_score::kFirstReportedFrame + 1) {
+        std::fprintf(stderr,
+                     "orvex_host: the video ended after %ld frames (%.2f s), before the engine's "
+                     "first report: it reports vehicles from frame %d (%.2f s) on\n",
+                     call, call / fps, truth_score::kFirstReportedFrame,
+                     truth_score::kFirstReportedFrame / fps);
+    }
     if (!options.truth.empty()) {
         const std::vector<int> directions(scene.direction, scene.direction + scene.lanes);
         truth_score::ScoreWindow window;
         window.matchSeconds = options.window;
-        window.firstReport = kFirstReportedFrame / fps;
+        window.firstReport = truth_score::kFirstReportedFrame / fps;
         window.clipEnd = call / fps;
         const truth_score::Score score =
             truth_score::ScoreReports(truth, log.Reports(), directions, window);

@@ -29,6 +29,12 @@ struct ReportedVehicle {
     int lengthM = 0;
 };
 
+// The first frame, counting from 0, whose vehicles the engine can report. It analyses every
+// second frame (0, 2, 4, ...) and reports each with the call after it; it learns the background
+// over its first 128 analysed frames (0 to 254), follows vehicles from the last of them on, and
+// reports none for 7 analysed frames (254 to 266).
+constexpr int kFirstReportedFrame = 268;
+
 struct ScoreWindow {
     double matchSeconds = 3;  // a report matches a truth vehicle whose middle time is this close
     double firstReport = 0;   // seconds: truth vehicles passing the middle earlier are left out

@@ -1,7 +1,12 @@
 #include "testing/support/affixment_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace testing_support {
@@ -17,6 +22,20 @@ bool Widen(const std::string& path, std::wstring& out) {
     }
     out.assign(buffer.data(), count);
     return true;
+}
+
+// The system's reason why the file cannot be read, empty when it can: the wizard library answers
+// only whether it loaded a file. Opening without blocking keeps a pipe from hanging the read.
+std::string UnreadableReason(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return std::strerror(errno);
+    }
+    char byte;
+    const bool failed = read(file, &byte, 1) < 0 && errno != EAGAIN;
+    const int reason = errno;
+    close(file);
+    return failed ? std::strerror(reason) : "";
 }
 
 }  // namespace
@@ -39,11 +58,15 @@ std::string AffixmentFiles::Load(const std::string& path, AffixmentScene& scene,
     if (!error_.empty()) {
         return error_;
     }
+    const std::string unreadable = UnreadableReason(path);
+    if (!unreadable.empty()) {
+        return "cannot read " + path + ": " + unreadable;
+    }
     if (!Widen(path, wide)) {
         return "cannot convert the file name " + path;
     }
     if (load_(wide.c_str(), &scene, &camera) != 1) {
-        return path + " is missing or not an affixment file";
+        return path + " is not an affixment file (XML with the root AFFIXMENT and a VERSION of 1)";
     }
     return {};
 }

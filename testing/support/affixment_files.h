@@ -16,7 +16,8 @@ public:
     // Empty when the wizard library and its file functions are there, else what is missing.
     const std::string& Error() const { return error_; }
 
-    // Each returns an error text, empty on success.
+    // Each returns an error text, empty on success. Load tells a file it cannot read, with the
+    // system's reason, from one that is not an affixment file.
     std::string Load(const std::string& path, AffixmentScene& scene, AffixmentCamera& camera);
     std::string Save(const std::string& path, const AffixmentScene& scene,
                      const AffixmentCamera& camera);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "orvex64.h"
@@ -24,23 +25,35 @@ using end_to_end::kRender;
 using end_to_end::RunIn;
 
 const std::string kSection = "## Calibrating a camera";
+const std::string kResultsSection = "## Reading the results";
 const std::string kFileSection = "## The affixment file";
 const std::string kBuildFolder = "build/default/";
 
-// The fenced blocks of one language in one section of the README, without the list indent.
-std::vector<std::string> SectionBlocks(const std::string& section, const std::string& language) {
+// The lines of one section of the README, without its heading.
+std::string SectionText(const std::string& section) {
     std::ifstream readme(std::filesystem::path(ORVEX_SOURCE_DIR) / "README.md");
-    std::vector<std::string> blocks;
-    std::string line;
-    bool inSection = false, inBlock = false;
+    std::string text, line;
+    bool inSection = false;
     while (std::getline(readme, line)) {
         if (line.rfind("## ", 0) == 0) {
             inSection = line == section;
-            continue;
+        } else if (inSection) {
+            text += line + "\n";
         }
+    }
+    return text;
+}
+
+// The fenced blocks of one language in one section of the README, without the list indent.
+std::vector<std::string> SectionBlocks(const std::string& section, const std::string& language) {
+    std::istringstream text(SectionText(section));
+    std::vector<std::string> blocks;
+    std::string line;
+    bool inBlock = false;
+    while (std::getline(text, line)) {
         const std::string code = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-        if (!inSection || code.rfind("```", 0) == 0) {
-            inBlock = inSection && code == "```" + language;
+        if (code.rfind("```", 0) == 0) {
+            inBlock = code == "```" + language;
             if (inBlock) {
                 blocks.emplace_back();
             }
@@ -78,7 +91,7 @@ TEST(ReadmeCalibration, CommandsWorkAsWrittenOnACameraOfItsOwnSize) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     const std::vector<std::string> blocks = SectionBlocks(kSection, "sh");
-    ASSERT_EQ(blocks.size(), 4u) << "build, frame, tool and host";
+    ASSERT_EQ(blocks.size(), 5u) << "build, frame, median frame, tool and host";
     // The commands name the default preset's build; this test may run in another.
     const std::string buildFolder =
         std::filesystem::path(kHost).parent_path().parent_path().string() + "/";
@@ -100,14 +113,40 @@ TEST(ReadmeCalibration, CommandsWorkAsWrittenOnACameraOfItsOwnSize) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // The build and the tool are not run here: the test runs in a built tree, without a display.
-    for (const std::string& block : {blocks[1], blocks[3]}) {
-        r = RunIn(folder, "(" + Replaced(block, kBuildFolder, buildFolder) + ") </dev/null");
+    const auto run = [&](const std::string& block) {
+        return RunIn(folder, "(" + Replaced(block, kBuildFolder, buildFolder) + ") </dev/null");
+    };
+    // Each way to take the picture keeps the camera's size.
+    for (const std::string& block : {blocks[1], blocks[2]}) {
+        std::filesystem::remove(folder / "camera.png");
+        r = run(block);
         ASSERT_EQ(r.exitCode, 0) << block << r.err;
+        EXPECT_EQ(PngSize(folder / "camera.png"), (std::array<uint32_t, 2>{352, 288})) << block;
     }
-    EXPECT_EQ(PngSize(folder / "camera.png"), (std::array<uint32_t, 2>{352, 288}));
+    r = run(blocks[4]);
+    ASSERT_EQ(r.exitCode, 0) << blocks[4] << r.err;
     const std::string rows = end_to_end::ReadText(folder / "camera.csv");
     EXPECT_EQ(rows.rfind("frame,time_s,lane,kind,", 0), 0u) << rows;
     EXPECT_NE(rows.find(",vehicle,"), std::string::npos) << rows;
+    std::filesystem::remove_all(folder);
+}
+
+// The section on reading the results names every column the host writes, so that the two
+// cannot drift apart.
+TEST(ReadmeResults, NamesEveryColumnOfTheHostsCsv) {
+    const std::filesystem::path folder = end_to_end::ScratchFolder();
+    const auto r = RunIn(folder, kRender + " --width 320 --height 240 --duration 1 --out clip &&" +
+                                     " " + kHost + " --scene clip.scene.xml --video clip.y4m");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string section = SectionText(kResultsSection);
+    ASSERT_FALSE(section.empty()) << "no section " << kResultsSection;
+    std::istringstream header(r.out.substr(0, r.out.find('\n')));
+    int columns = 0;
+    for (std::string column; std::getline(header, column, ',');) {
+        ++columns;
+        EXPECT_NE(section.find("`" + column + "`"), std::string::npos) << column;
+    }
+    EXPECT_GT(columns, 1) << r.out;
     std::filesystem::remove_all(folder);
 }
 

@@ -75,6 +75,40 @@ TEST_F(ReferenceHost, SkipsTheChromaOfColourVideo) {
     EXPECT_NE(r.err.find("6 frames, 3 analysed"), std::string::npos) << r.err;
 }
 
+// The engine ignores the directions and shares of lanes beyond the lane count, and so does the
+// host's check of the file.
+TEST_F(ReferenceHost, LeavesValuesBeyondTheLaneCountUnchecked) {
+    auto r = RunIn(folder,
+                   "sed -e 's#<DIRECTION_4>0<#<DIRECTION_4>2<#' "
+                   "-e 's#<LANE_WIDTH_4>0<#<LANE_WIDTH_4>50<#' clip.scene.xml >beyond.xml");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunIn(folder, kHost + " --scene beyond.xml --video clip.y4m");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A video that ends before the engine's first report measures nothing; the host says so and
+// still exits with 0. The report of frame 268 comes with frame 269.
+TEST_F(ReferenceHost, SaysWhenTheVideoEndsBeforeTheEnginesFirstReport) {
+    const struct {
+        const char* duration;
+        const char* line;  // empty: none expected
+    } cases[] = {
+        {"10.76",
+         "orvex_host: the video ended after 269 frames (10.76 s), before the engine's first "
+         "report: it reports vehicles from frame 268 (10.72 s) on\n"},
+        {"10.8", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        const auto r =
+            RunIn(folder, kRender + " --width 320 --height 240 --lanes 2 --duration " + c.duration +
+                              " --out short --video - | " + kHost + " --scene short.scene.xml");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string line = *c.line != '\0' ? c.line : "before the engine's first report";
+        EXPECT_EQ(r.err.find(line) != std::string::npos, *c.line != '\0') << r.err;
+    }
+}
+
 struct Failure {
     const char* name;
     const char* prepare;  // shell commands run first in the scratch folder
@@ -103,14 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"NoScene", "true", "--video clip.y4m", 2, "usage:"},
         Failure{"UnknownOption", "true", "--scene clip.scene.xml --speed 3", 2, "usage:"},
-        Failure{"MissingScene", "true", "--scene absent.xml --video clip.y4m", 1,
-                "absent.xml is missing or not an affixment file"},
-        Failure{"BrokenScene", "echo '<AFFIXMENT><VERSION>1' >broken.xml",
-                "--scene broken.xml --video clip.y4m", 1,
-                "broken.xml is missing or not an affixment file"},
-        Failure{"SceneWithoutLanes",
-                "printf '<AFFIXMENT><VERSION>1</VERSION></AFFIXMENT>' >none.xml",
-                "--scene none.xml --video clip.y4m", 1, "the scene has 0 lanes"},
         Failure{"MissingVideo", "true", "--scene clip.scene.xml --video absent.y4m", 1,
                 "cannot open absent.y4m"},
         Failure{"EmptyStream", "true", "--scene clip.scene.xml </dev/null", 1,
@@ -127,14 +153,57 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"GarbageBetweenFrames",
                 "head -c 76846 clip.y4m >bad.y4m && printf 'JUNK\\n' >>bad.y4m",
                 "--scene clip.scene.xml --video bad.y4m", 1, "frame 1 does not start with FRAME"},
-        Failure{"SceneLargerThanFrames", "printf 'YUV4MPEG2 W160 H120 F25:1 Cmono\\n' >small.y4m",
-                "--scene clip.scene.xml --video small.y4m", 1,
-                "the scene does not fit 160x120 frames"},
-        Failure{"DegenerateCalibration",
-                "sed -E 's#<(IMAGE_[XY][1-4])>[0-9-]+<#<\\1>5<#' clip.scene.xml >flat.xml",
-                "--scene flat.xml --video clip.y4m", 1, "ORVEX_Init answered 3"},
         Failure{"MissingEngine", "true",
                 "--scene clip.scene.xml --video clip.y4m --engine ./absent.so", 1, "absent.so"}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// A hand-written affixment file that breaks a rule: each refusal names the element and the rule,
+// or what kept the file from being read. The rendered scene has three lanes, the first towards
+// the camera, shares all 0 and its right edge from (319, 214) to (217, 49).
+INSTANTIATE_TEST_SUITE_P(
+    BrokenSceneFiles, HostFailures,
+    ::testing::Values(
+        Failure{"MissingFile", "true", "--scene absent.xml --video clip.y4m", 1,
+                "cannot read absent.xml: No such file or directory"},
+        Failure{"Folder", "mkdir folder.xml", "--scene folder.xml --video clip.y4m", 1,
+                "cannot read folder.xml: Is a directory"},
+        Failure{"NotXml", "echo '<AFFIXMENT><VERSION>1' >broken.xml",
+                "--scene broken.xml --video clip.y4m", 1,
+                "broken.xml is not an affixment file (XML with the root AFFIXMENT and a VERSION "
+                "of 1)"},
+        Failure{"WithoutVersion", "sed '/VERSION/d' clip.scene.xml >unversioned.xml",
+                "--scene unversioned.xml --video clip.y4m", 1,
+                "unversioned.xml is not an affixment file"},
+        Failure{"WithoutLanes", "printf '<AFFIXMENT><VERSION>1</VERSION></AFFIXMENT>' >none.xml",
+                "--scene none.xml --video clip.y4m", 1, "the scene has 0 lanes"},
+        Failure{"DirectionOf2", "sed 's#<DIRECTION_2>0<#<DIRECTION_2>2<#' clip.scene.xml >d.xml",
+                "--scene d.xml --video clip.y4m", 1,
+                "DIRECTION_2 is 2: a lane's direction is 0 (away from the camera) or 1 (towards "
+                "it)"},
+        Failure{"SharesSummingTo97",
+                "sed 's#<LANE_WIDTH_2>0<#<LANE_WIDTH_2>97<#' clip.scene.xml >w.xml",
+                "--scene w.xml --video clip.y4m", 1,
+                "LANE_WIDTH_1..LANE_WIDTH_3 give 0 + 97 + 0 = 97: the shares of the first LANES "
+                "lanes are percentages (0 to 100) that sum to 100, or are all 0"},
+        Failure{"ShareOutside0To100",
+                "sed -e 's#<LANE_WIDTH_1>0<#<LANE_WIDTH_1>-3<#' "
+                "-e 's#<LANE_WIDTH_2>0<#<LANE_WIDTH_2>103<#' clip.scene.xml >w.xml",
+                "--scene w.xml --video clip.y4m", 1,
+                "LANE_WIDTH_1..LANE_WIDTH_3 give -3 + 103 + 0 = 100: the shares"},
+        Failure{"LevelRoadEdge",
+                "sed 's#<RIGHT_ROAD_EDGE_Y2>49<#<RIGHT_ROAD_EDGE_Y2>214<#' clip.scene.xml >e.xml",
+                "--scene e.xml --video clip.y4m", 1,
+                "RIGHT_ROAD_EDGE_Y1 and RIGHT_ROAD_EDGE_Y2 are both 214: the two points of a road "
+                "edge lie at different heights (y) in the picture"},
+        Failure{"LargerThanFrames", "printf 'YUV4MPEG2 W160 H120 F25:1 Cmono\\n' >small.y4m",
+                "--scene clip.scene.xml --video small.y4m", 1,
+                "the scene does not fit 160x120 frames"},
+        Failure{"NoTopView",
+                "sed -E 's#<(IMAGE_[XY][1-4])>[0-9-]+<#<\\1>5<#' clip.scene.xml >flat.xml",
+                "--scene flat.xml --video clip.y4m", 1,
+                "ORVEX_Init answered 3: the reference points (IMAGE_*, EARTH_*) and the road edges "
+                "(LEFT_ROAD_EDGE_*, RIGHT_ROAD_EDGE_*) give no top view of the road; see \"The "
+                "affixment file\" in README.md"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

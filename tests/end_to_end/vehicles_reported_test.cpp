@@ -15,11 +15,10 @@ namespace {
 
 using road_render::SceneConfig;
 using road_render::VehicleType;
+using truth_score::kFirstReportedFrame;
 using truth_score::ReportedVehicle;
 using truth_score::TruthVehicle;
 
-// The engine reports first in its 270th call, on the frame of its 269th.
-constexpr int kFirstReportedFrame = 268;
 // The vehicles carry body detail: flat boxes give moving runs only at their outline, where real
 // vehicles give them all along their bodies, and most boxes would be found too short to be
 // vehicles.
