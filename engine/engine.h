@@ -43,6 +43,7 @@ public:
     uint32_t PhaseACount() const { return m_phaseACount; }
     const C_SceneGeometry& SceneGeometry() const { return m_geometry; }
     const PrjImageSet& PrjImages() const { return m_prjImages; }
+    const PrjLookupTable& LookupTable() const { return m_prjBuilder.LookupTable(); }
     const EdgeRunLists& EdgeRuns() const { return m_edgeRunLists; }
     const LabelledRunLists& LabelledRuns() const { return m_labelled; }
     const int32_t* VertStrong() const { return m_vertStrong; }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
-#include <vector>
 
 #include "engine/calibration/calibration.h"
 #include "engine/engine.h"
@@ -223,30 +222,6 @@ TEST(PrjLookupTable, FixedPointScaleComesFromTheLastRowAndColumnOfThePlane) {
     }
 }
 
-// The table of an engine built as ORVEX_Init builds it, read back through the resampling: each
-// picture pixel shows seven bits of its own index, the next seven in the next analysed frame.
-std::vector<int64_t> EngineLookupTable(const ORVEX_InitParams& params,
-                                       const EngineCalibration& calibration) {
-    const int32_t W = params.frameWidth, H = params.frameHeight;
-    const int32_t count = calibration.lanes * 64 * kPH;
-    C_Engine engine;
-    EXPECT_TRUE(engine.Rebuild(calibration, W, H, params.frameRate));
-    std::vector<int64_t> entries(count, 0);
-    std::vector<uint8_t> frame(size_t(W) * H);
-    ORVEX_LaneResult out[6];
-    for (int shift = 0; int64_t(1) << shift < int64_t(W) * H; shift += 7) {
-        for (size_t i = 0; i < frame.size(); ++i) {
-            frame[i] = static_cast<uint8_t>(((i >> shift) & 127) << 1);
-        }
-        engine.ProcessFrame(frame.data(), out);  // phase A resamples the frame
-        for (int32_t k = 0; k < count; ++k) {
-            entries[k] |= int64_t(engine.PrjImages().prj[k]) << shift;
-        }
-        engine.ProcessFrame(frame.data(), out);  // phase B
-    }
-    return entries;
-}
-
 // A road 21 m wide in six lanes, seen in a 704 x 576 frame: its largest denominator, -0.49992 at
 // plane column 383, would pass -0.5 at column 384. The engine scales B by 2^2, not 2^1.
 TEST(PrjLookupTable, AnInitRecordsTableIsScaledOverThePlanesOwnColumns) {
@@ -266,10 +241,15 @@ TEST(PrjLookupTable, AnInitRecordsTableIsScaledOverThePlanesOwnColumns) {
     ASSERT_EQ(DenominatorExponent(B, PW - 1, kPH - 1), 2);
     ASSERT_EQ(DenominatorExponent(B, PW, kPH - 1), 1);
 
-    const std::vector<int64_t> entries = EngineLookupTable(params, calibration);
+    C_Engine engine;
+    ASSERT_TRUE(engine.Rebuild(calibration, W, H, params.frameRate));
+    const PrjLookupTable& table = engine.LookupTable();
+    ASSERT_EQ(table.planeWidth, PW);
+    ASSERT_EQ(table.count, PW * kPH);
     for (int32_t r = 0; r < kPH; ++r) {
         for (int32_t c = 0; c < PW; ++c) {
-            ASSERT_EQ(entries[r * PW + c], FixedPointEntry(B, 2, W, H, c, r)) << c << ", " << r;
+            ASSERT_EQ(table.entries[r * PW + c], FixedPointEntry(B, 2, W, H, c, r))
+                << c << ", " << r;
         }
     }
     EXPECT_EQ(EntriesDiffering(B, 2, 1, W, H, PW), 3884);
